@@ -1,0 +1,248 @@
+#include "engine/core/Lifecycle.h"
+
+#include <algorithm>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Invoker.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+Lifecycle& Lifecycle::Get() {
+  static Lifecycle lifecycle;
+  return lifecycle;
+}
+
+void Lifecycle::Awaken(Behaviour* b) {
+  if (b->_awoken) return;
+  b->_awoken = true;
+  b->Awake();
+}
+
+void Lifecycle::Activate(Behaviour* b) {
+  if (b->_isActiveAndEnabled || b->_destroyed || !b->IsAlive()) return;
+  b->_isActiveAndEnabled = true;
+  b->_updateSlot = static_cast<int>(_active.size());
+  _active.push_back(b);
+  if (!b->_started && !b->_pendingStart) {
+    b->_pendingStart = true;
+    _pendingStarts.push_back(b);
+  }
+  b->OnEnable();
+}
+
+void Lifecycle::Deactivate(Behaviour* b) {
+  if (!b->_isActiveAndEnabled) return;
+  b->_isActiveAndEnabled = false;
+  if (b->_updateSlot >= 0 && static_cast<size_t>(b->_updateSlot) < _active.size()) {
+    _active[static_cast<size_t>(b->_updateSlot)] = nullptr;
+    ++_holes;
+  }
+  b->_updateSlot = -1;
+  b->OnDisable();
+}
+
+void Lifecycle::OnAttached(Component* component) {
+  auto* b = dynamic_cast<Behaviour*>(component);
+  if (!b) return;
+  GameObject* go = b->gameObject();
+  if (!go->activeInHierarchy()) return;  // Awake waits for the first activation
+  Awaken(b);
+  if (!b->IsAlive() || !go->IsAlive() || !go->activeInHierarchy()) return;
+  if (b->_enabled) Activate(b);
+}
+
+void Lifecycle::OnActiveChanged(GameObject* object, bool active) {
+  // The object's own components; the caller walks the hierarchy.
+  const std::vector<Component*> components = object->components();
+  for (Component* c : components) {
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (!b || !b->IsAlive()) continue;
+    if (active) {
+      if (!object->activeInHierarchy()) return;  // deactivated by an earlier hook
+      Awaken(b);
+      if (b->IsAlive() && b->_enabled && object->activeInHierarchy()) Activate(b);
+    } else {
+      Deactivate(b);
+      RoutineScheduler::Get().StopAll(b);
+    }
+  }
+}
+
+void Lifecycle::SetBehaviourEnabled(Behaviour* b, bool enabled) {
+  if (b->_enabled == enabled) return;
+  b->_enabled = enabled;
+  GameObject* go = b->gameObject();
+  if (!go || !go->activeInHierarchy() || b->_destroyed) return;
+  if (enabled) {
+    Awaken(b);
+    if (b->IsAlive() && b->_enabled) Activate(b);
+  } else {
+    Deactivate(b);
+  }
+}
+
+template <typename F>
+void Lifecycle::ForEachActive(F&& f) {
+  ++_passDepth;
+  const size_t count = _active.size();
+  for (size_t i = 0; i < count; ++i) {
+    Behaviour* b = _active[i];
+    if (b && b->_started) f(b);
+  }
+  --_passDepth;
+}
+
+void Lifecycle::RunStarts() {
+  // Start may enable further behaviours; they start in this same pass.
+  while (!_pendingStarts.empty()) {
+    std::vector<Behaviour*> batch;
+    batch.swap(_pendingStarts);
+    for (Behaviour* b : batch) {
+      if (!IsPresent(b)) continue;
+      b->_pendingStart = false;
+      if (b->_started || !b->_isActiveAndEnabled) continue;
+      b->_started = true;
+      b->Start();
+    }
+  }
+}
+
+void Lifecycle::RunUpdates() {
+  ForEachActive([](Behaviour* b) { b->Update(); });
+}
+
+void Lifecycle::RunFixedUpdates() {
+  ForEachActive([](Behaviour* b) { b->FixedUpdate(); });
+}
+
+void Lifecycle::RunLateUpdates() {
+  ForEachActive([](Behaviour* b) { b->LateUpdate(); });
+  Compact();
+}
+
+void Lifecycle::BroadcastApplicationPause(bool paused) {
+  ForEachActive([paused](Behaviour* b) { b->OnApplicationPause(paused); });
+}
+
+void Lifecycle::BroadcastApplicationFocus(bool focused) {
+  ForEachActive([focused](Behaviour* b) { b->OnApplicationFocus(focused); });
+}
+
+void Lifecycle::BroadcastApplicationQuit() {
+  ++_passDepth;
+  const size_t count = _active.size();
+  for (size_t i = 0; i < count; ++i)
+    if (Behaviour* b = _active[i]) b->OnApplicationQuit();
+  --_passDepth;
+}
+
+void Lifecycle::Compact() {
+  if (_passDepth > 0 || _holes == 0) return;
+  size_t out = 0;
+  for (Behaviour* b : _active) {
+    if (!b) continue;
+    b->_updateSlot = static_cast<int>(out);
+    _active[out++] = b;
+  }
+  _active.resize(out);
+  _holes = 0;
+}
+
+size_t Lifecycle::ActiveBehaviourCount() const { return _active.size() - _holes; }
+
+void Lifecycle::QueueDestroy(Object* object, double atGameTime) {
+  if (!IsPresent(object)) return;
+  _pendingDestroys.push_back({object->Handle(), atGameTime});
+}
+
+void Lifecycle::RunDeferredDestroys(bool includeTimed) {
+  const double now = Time::time();
+  std::vector<PendingDestroy> due;
+  std::vector<PendingDestroy> later;
+  for (const PendingDestroy& p : _pendingDestroys) {
+    if (p.atGameTime <= now || !includeTimed)
+      due.push_back(p);
+    else
+      later.push_back(p);
+  }
+  _pendingDestroys.swap(later);
+  for (const PendingDestroy& p : due)
+    if (Object* o = p.object.Get()) DestroyNow(o);
+  Compact();
+  ObjectTable::Get().CollectGarbage();
+}
+
+void Lifecycle::DestroyNow(Object* object) {
+  if (!IsPresent(object)) return;
+  if (auto* go = dynamic_cast<GameObject*>(object)) {
+    DestroyGameObject(go);
+  } else if (auto* c = dynamic_cast<Component*>(object)) {
+    if (dynamic_cast<Transform*>(c)) {
+      if (c->gameObject()) DestroyGameObject(c->gameObject());
+      return;
+    }
+    DestroyComponent(c);
+  } else {
+    ObjectTable::Get().Release(object);
+  }
+}
+
+void Lifecycle::DestroyComponent(Component* c) {
+  auto* b = dynamic_cast<Behaviour*>(c);
+  if (b) {
+    if (b->_destroyed) return;
+    b->_destroyed = true;
+    Deactivate(b);
+    RoutineScheduler::Get().StopAll(b);
+    Invoker::Get().CancelAll(b);
+    if (b->_awoken) b->OnDestroy();
+  }
+  if (GameObject* go = c->gameObject()) {
+    auto& list = go->_components;
+    list.erase(std::remove(list.begin(), list.end(), c), list.end());
+  }
+  ObjectTable::Get().Release(c);
+}
+
+void Lifecycle::DestroyGameObject(GameObject* go) {
+  if (go->_destroying) return;
+  go->_destroying = true;
+  // Children first, so every OnDestroy still sees its parents.
+  const std::vector<Transform*> children = go->transform()->children();
+  for (Transform* child : children)
+    if (IsPresent(child) && child->gameObject()) DestroyGameObject(child->gameObject());
+  const std::vector<Component*> components = go->_components;
+  for (Component* c : components) {
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (b && IsPresent(b)) {
+      b->_destroyed = true;
+      Deactivate(b);
+      RoutineScheduler::Get().StopAll(b);
+      Invoker::Get().CancelAll(b);
+    }
+  }
+  for (Component* c : components) {
+    auto* b = dynamic_cast<Behaviour*>(c);
+    if (b && IsPresent(b) && b->_awoken) b->OnDestroy();
+  }
+  Transform* t = go->transform();
+  const bool wasRoot = t->parent() == nullptr;
+  t->DetachFromParent();
+  if (wasRoot && go->_scene) go->_scene->RemoveRoot(go);
+  for (Component* c : go->_components) ObjectTable::Get().Release(c);
+  go->_components.clear();
+  ObjectTable::Get().Release(go);
+}
+
+void Lifecycle::Reset() {
+  _active.clear();
+  _holes = 0;
+  _passDepth = 0;
+  _pendingStarts.clear();
+  _pendingDestroys.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+
+#include "engine/core/StaticReset.h"
+
+namespace engine {
+
+namespace {
+bool sEchoToStderr = true;
+// Guards against a handler that logs from inside the log event.
+int sDispatchDepth = 0;
+
+Event<const std::string&, const std::string&, LogType>& MessageEvent() {
+  static Event<const std::string&, const std::string&, LogType> event;
+  return event;
+}
+}  // namespace
+
+const char* LogTypeName(LogType type) {
+  switch (type) {
+    case LogType::Error: return "Error";
+    case LogType::Assert: return "Assert";
+    case LogType::Warning: return "Warning";
+    case LogType::Log: return "Log";
+    case LogType::Exception: return "Exception";
+  }
+  return "Log";
+}
+
+void Log::Info(std::string_view message) { Write(LogType::Log, message); }
+void Log::Warning(std::string_view message) { Write(LogType::Warning, message); }
+void Log::Error(std::string_view message) { Write(LogType::Error, message); }
+
+void Log::Write(LogType type, std::string_view message) {
+  std::string text(message);
+  if (sEchoToStderr) {
+    const char* level = type == LogType::Log ? "info" : type == LogType::Warning ? "warning" : "error";
+    std::fprintf(stderr, "[%s] %s\n", level, text.c_str());
+  }
+  if (sDispatchDepth > 4) return;  // a handler that keeps logging cannot recurse forever
+  ++sDispatchDepth;
+  static const std::string kNoStackTrace;
+  MessageEvent().Raise(text, kNoStackTrace, type);
+  --sDispatchDepth;
+}
+
+Event<const std::string&, const std::string&, LogType>& Log::OnMessage() { return MessageEvent(); }
+
+void Log::SetEchoToStderr(bool echo) { sEchoToStderr = echo; }
+bool Log::EchoToStderr() { return sEchoToStderr; }
+
+void Log::ResetForTests() {
+  MessageEvent().Clear();
+  sDispatchDepth = 0;
+}
+
+LogCapture::LogCapture() {
+  _token = Log::OnMessage().Add([this](const std::string& message, const std::string&, LogType type) {
+    _entries.push_back({type, message});
+  });
+}
+
+LogCapture::~LogCapture() { Log::OnMessage().Remove(_token); }
+
+bool LogCapture::Contains(std::string_view fragment) const {
+  for (const Entry& e : _entries)
+    if (e.message.find(fragment) != std::string::npos) return true;
+  return false;
+}
+
+bool LogCapture::Contains(LogType type, std::string_view fragment) const {
+  for (const Entry& e : _entries)
+    if (e.type == type && e.message.find(fragment) != std::string::npos) return true;
+  return false;
+}
+
+size_t LogCapture::Count(LogType type) const {
+  size_t n = 0;
+  for (const Entry& e : _entries)
+    if (e.type == type) ++n;
+  return n;
+}
+
+}  // namespace engine

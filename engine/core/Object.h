@@ -1,0 +1,152 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace engine {
+
+class Object;
+struct TypeInfo;
+
+// A weak, untyped handle to an engine object: its table slot and the
+// generation of that slot. It reads as dead once the object is destroyed.
+struct ObjectHandle {
+  uint32_t index = 0;  // 0 is never a live slot
+  uint32_t generation = 0;
+
+  static ObjectHandle Of(const Object* object);
+  bool IsSet() const { return index != 0; }
+  bool IsAlive() const;
+  Object* Get() const;
+  bool operator==(const ObjectHandle&) const = default;
+};
+
+// Base of everything the engine owns: scene objects, components and assets.
+// The engine's object table owns every instance; code keeps Ref<T> handles.
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  // Unique for the life of the process; never reused.
+  int64_t GetInstanceID() const { return _instanceId; }
+  ObjectHandle Handle() const { return _handle; }
+
+  const std::string& GetName() const { return _name; }
+  virtual void SetName(std::string name) { _name = std::move(name); }
+
+  // False from the moment the object is destroyed, even before its memory goes.
+  bool IsAlive() const { return _alive; }
+
+  // The registered type of this object (set by the type registry macros).
+  virtual const TypeInfo* GetTypeInfo() const { return nullptr; }
+
+ protected:
+  std::string _name;
+
+ private:
+  friend class ObjectTable;
+  int64_t _instanceId = 0;
+  ObjectHandle _handle;
+  bool _alive = true;
+};
+
+// Presence test that treats a destroyed engine object like an absent one.
+inline bool IsPresent(const Object* object) { return object != nullptr && object->IsAlive(); }
+
+// A typed weak reference to an engine object.
+template <typename T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
+  Ref(T* object) : _handle(ObjectHandle::Of(object)) {}  // NOLINT(google-explicit-constructor)
+  template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& other)  // NOLINT(google-explicit-constructor)
+      : _handle(other.Handle()) {}
+
+  // The object, or nullptr once destroyed.
+  T* Get() const {
+    Object* o = _handle.Get();
+    return o ? static_cast<T*>(o) : nullptr;
+  }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return _handle.IsAlive(); }
+
+  ObjectHandle Handle() const { return _handle; }
+  void Reset() { _handle = {}; }
+
+  bool operator==(const Ref& other) const { return _handle == other._handle; }
+  bool operator==(std::nullptr_t) const { return !_handle.IsAlive(); }
+  bool operator==(const T* other) const { return Get() == other; }
+
+  // A checked down-cast: empty when the object is not a U.
+  template <typename U>
+  Ref<U> As() const {
+    return Ref<U>(dynamic_cast<U*>(Get()));
+  }
+
+ private:
+  ObjectHandle _handle;
+};
+
+// Owns every engine object. Destroyed objects leave the table at once (their
+// handles read dead) and their memory is freed at a safe point, so an object
+// may destroy itself from inside its own callbacks.
+class ObjectTable {
+ public:
+  static ObjectTable& Get();
+
+  template <typename T, typename... A>
+  static T* Create(A&&... args) {
+    auto object = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = object.get();
+    Get().Adopt(std::move(object));
+    return raw;
+  }
+
+  // Takes ownership of an object created elsewhere.
+  void Adopt(std::unique_ptr<Object> object);
+  // Marks the object dead at once and queues its memory for release.
+  void Release(Object* object);
+  // Frees what Release queued. Call only where no object callback is on the stack.
+  void CollectGarbage();
+  // Destroys every owned object (test teardown and process exit).
+  void Clear();
+
+  Object* Lookup(ObjectHandle handle) const {
+    if (handle.index == 0 || handle.index >= _slots.size()) return nullptr;
+    const Slot& slot = _slots[handle.index];
+    return slot.generation == handle.generation ? slot.object : nullptr;
+  }
+  size_t LiveCount() const { return _liveCount; }
+  size_t PendingGarbage() const { return _garbage.size(); }
+
+ private:
+  friend class Object;
+  struct Slot {
+    Object* object = nullptr;
+    std::unique_ptr<Object> owned;
+    uint32_t generation = 1;
+  };
+
+  ObjectHandle Register(Object* object);
+  void Unregister(Object* object);
+
+  std::vector<Slot> _slots = std::vector<Slot>(1);  // slot 0 stays empty
+  std::vector<uint32_t> _freeSlots;
+  std::vector<std::unique_ptr<Object>> _garbage;
+  size_t _liveCount = 0;
+  int64_t _nextInstanceId = 1;
+};
+
+inline Object* ObjectHandle::Get() const { return ObjectTable::Get().Lookup(*this); }
+inline bool ObjectHandle::IsAlive() const { return Get() != nullptr; }
+
+}  // namespace engine

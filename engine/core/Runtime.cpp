@@ -1,0 +1,134 @@
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Invoker.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+const char* FrameStageName(FrameStage stage) {
+  switch (stage) {
+    case FrameStage::Input: return "Input";
+    case FrameStage::FixedUpdate: return "FixedUpdate";
+    case FrameStage::Physics: return "Physics";
+    case FrameStage::Update: return "Update";
+    case FrameStage::Routines: return "Routines";
+    case FrameStage::Animation: return "Animation";
+    case FrameStage::LateUpdate: return "LateUpdate";
+    case FrameStage::Render: return "Render";
+    case FrameStage::EndOfFrame: return "EndOfFrame";
+    case FrameStage::Destroy: return "Destroy";
+  }
+  return "?";
+}
+
+Runtime& Runtime::Get() {
+  static Runtime runtime;
+  return runtime;
+}
+
+StageHookToken Runtime::AddStageHook(FrameStage stage, std::string name, std::function<void()> hook, int order) {
+  const uint64_t id = _nextHookId++;
+  _hooks.push_back({id, stage, std::move(name), std::move(hook), order});
+  std::stable_sort(_hooks.begin(), _hooks.end(), [](const Hook& a, const Hook& b) {
+    return a.stage != b.stage ? a.stage < b.stage : a.order < b.order;
+  });
+  return {id};
+}
+
+void Runtime::RemoveStageHook(StageHookToken token) {
+  _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [&](const Hook& h) { return h.id == token.id; }),
+               _hooks.end());
+}
+
+void Runtime::RunHooks(FrameStage stage) {
+  // Copy: a hook may add or remove hooks.
+  std::vector<std::function<void()>> due;
+  for (const Hook& h : _hooks)
+    if (h.stage == stage) due.push_back(h.run);
+  for (auto& run : due) run();
+}
+
+void Runtime::RunStage(FrameStage stage) {
+  _lastStages.push_back(stage);
+  Lifecycle& lifecycle = Lifecycle::Get();
+  switch (stage) {
+    case FrameStage::FixedUpdate: lifecycle.RunFixedUpdates(); break;
+    case FrameStage::Update:
+      lifecycle.RunStarts();
+      lifecycle.RunUpdates();
+      break;
+    case FrameStage::Routines:
+      SceneManager::Tick();
+      Invoker::Get().Tick();
+      RoutineScheduler::Get().TickFrame();
+      break;
+    case FrameStage::LateUpdate: lifecycle.RunLateUpdates(); break;
+    case FrameStage::EndOfFrame: RoutineScheduler::Get().TickEndOfFrame(); break;
+    case FrameStage::Destroy:
+      RunHooks(stage);
+      lifecycle.RunDeferredDestroys();
+      return;
+    default: break;
+  }
+  RunHooks(stage);
+}
+
+void Runtime::RunFrame() {
+  _lastStages.clear();
+  const double now = Time::Clock().MonotonicSeconds();
+  double unscaled = _lastClockSeconds < 0 ? 0.0 : now - _lastClockSeconds;
+  if (!std::isfinite(unscaled) || unscaled < 0) unscaled = 0;
+  _lastClockSeconds = now;
+
+  Time::_sFrameCount++;
+  Time::_sUnscaledDeltaTime = static_cast<float>(unscaled);
+  Time::_sUnscaledTime += unscaled;
+  const double clamped = std::min(unscaled, static_cast<double>(Time::_sMaximumDeltaTime));
+  const double scaled = clamped * Time::_sTimeScale;
+  Time::_sDeltaTime = static_cast<float>(scaled);
+
+  RunStage(FrameStage::Input);
+
+  // Fixed steps catch game time up in 0.02 s increments.
+  _fixedAccumulator += scaled;
+  const double fixed = Time::_sFixedDeltaTime;
+  const double gameTimeAtFrameStart = Time::_sTime;
+  Time::_sInFixedStep = true;
+  int steps = 0;
+  while (_fixedAccumulator + 1e-9 >= fixed && steps < 1000) {
+    _fixedAccumulator -= fixed;
+    Time::_sFixedTime += fixed;
+    Time::_sTime = Time::_sFixedTime;
+    const float frameDelta = Time::_sDeltaTime;
+    Time::_sDeltaTime = static_cast<float>(fixed);
+    RunStage(FrameStage::FixedUpdate);
+    RunStage(FrameStage::Physics);
+    Time::_sDeltaTime = frameDelta;
+    ++steps;
+  }
+  Time::_sInFixedStep = false;
+  Time::_sTime = gameTimeAtFrameStart + scaled;
+
+  RunStage(FrameStage::Update);
+  RunStage(FrameStage::Routines);
+  RunStage(FrameStage::Animation);
+  RunStage(FrameStage::LateUpdate);
+  RunStage(FrameStage::Render);
+  RunStage(FrameStage::EndOfFrame);
+  RunStage(FrameStage::Destroy);
+}
+
+void Runtime::Reset() {
+  _hooks.clear();
+  _lastStages.clear();
+  _lastClockSeconds = -1;
+  _fixedAccumulator = 0;
+}
+
+}  // namespace engine
