@@ -82,7 +82,8 @@ void Runtime::RunStage(FrameStage stage) {
 void Runtime::RunFrame() {
   _lastStages.clear();
   const double now = Time::Clock().MonotonicSeconds();
-  double unscaled = _lastClockSeconds < 0 ? 0.0 : now - _lastClockSeconds;
+  // The first frame covers the time since the clock started.
+  double unscaled = now - (_lastClockSeconds < 0 ? Time::_sStartupSeconds : _lastClockSeconds);
   if (!std::isfinite(unscaled) || unscaled < 0) unscaled = 0;
   _lastClockSeconds = now;
 

@@ -1,0 +1,185 @@
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/testing/EngineTest.h"
+
+namespace {
+
+using engine::GameObject;
+
+std::vector<std::string>& Calls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+// Records every lifecycle hook it receives.
+class Recorder : public engine::Behaviour {
+ public:
+  std::string id = "r";
+  void Awake() override { Calls().push_back(id + ".Awake"); }
+  void OnEnable() override { Calls().push_back(id + ".OnEnable"); }
+  void Start() override { Calls().push_back(id + ".Start"); }
+  void Update() override { Calls().push_back(id + ".Update"); }
+  void FixedUpdate() override { Calls().push_back(id + ".FixedUpdate"); }
+  void LateUpdate() override { Calls().push_back(id + ".LateUpdate"); }
+  void OnDisable() override { Calls().push_back(id + ".OnDisable"); }
+  void OnDestroy() override { Calls().push_back(id + ".OnDestroy"); }
+};
+
+class LifecycleTest : public engine::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Calls().clear();
+  }
+};
+
+TEST_F(LifecycleTest, AwakeAndOnEnableRunInsideAddComponentStartBeforeFirstUpdate) {
+  GameObject* go = GameObject::Create("a");
+  go->AddComponent<Recorder>();
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  Calls().clear();
+  StepFrame(0.01);  // no fixed step yet
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, AwakeWaitsForFirstActivationOfAnInactiveObject) {
+  GameObject* parent = GameObject::Create("parent");
+  parent->SetActive(false);
+  GameObject* child = GameObject::Create("child");
+  child->transform()->SetParent(parent->transform());
+  auto* r = child->AddComponent<Recorder>();
+  EXPECT_TRUE(Calls().empty());
+  EXPECT_FALSE(r->isActiveAndEnabled());
+  StepFrame();
+  EXPECT_TRUE(Calls().empty());
+  parent->SetActive(true);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  Calls().clear();
+  parent->SetActive(false);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"r.OnDisable"}));
+}
+
+TEST_F(LifecycleTest, DisabledBehaviourGetsNoUpdateAndStartsOnlyWhenEnabled) {
+  GameObject* go = GameObject::Create("a");
+  auto* r = go->AddComponent<Recorder>();
+  r->SetEnabled(false);
+  Calls().clear();
+  StepFrame(0.01);
+  EXPECT_TRUE(Calls().empty());
+  r->SetEnabled(true);
+  StepFrame(0.01);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, FixedUpdateRunsOncePerFixedStepOfGameTime) {
+  GameObject::Create("a")->AddComponent<Recorder>();
+  StepFrame(0.01);
+  Calls().clear();
+  StepFrame(0.05);  // 0.06 s in total: three 0.02 s steps
+  int fixed = 0;
+  for (auto& c : Calls()) fixed += c == "r.FixedUpdate";
+  EXPECT_EQ(fixed, 3);
+}
+
+// Destroys its own object from inside its Update.
+class SelfDestroyer : public engine::Behaviour {
+ public:
+  bool immediate = false;
+  int updates = 0;
+  void Update() override {
+    ++updates;
+    if (immediate)
+      engine::DestroyImmediate(gameObject());
+    else
+      engine::Destroy(gameObject());
+    // Touching members after destroying must still be safe.
+    ++updates;
+  }
+  void OnDestroy() override { Calls().push_back("self.OnDestroy"); }
+};
+
+TEST_F(LifecycleTest, DestroyFromInsideOwnCallbackIsSafeAndReferencesReadAbsent) {
+  for (bool immediate : {false, true}) {
+    SCOPED_TRACE(immediate ? "DestroyImmediate" : "Destroy");
+    Calls().clear();
+    GameObject* go = GameObject::Create("doomed");
+    auto* s = go->AddComponent<SelfDestroyer>();
+    s->immediate = immediate;
+    engine::Ref<SelfDestroyer> ref(s);
+    engine::Ref<GameObject> goRef(go);
+    StepFrame();
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(goRef);
+    EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"self.OnDestroy"}));
+    StepFrame();  // no second update, no crash
+  }
+}
+
+TEST_F(LifecycleTest, DeferredDestroyKeepsObjectUntilEndOfFrame) {
+  GameObject* go = GameObject::Create("a");
+  auto* r = go->AddComponent<Recorder>();
+  engine::Ref<Recorder> ref(r);
+  engine::Destroy(go);
+  EXPECT_TRUE(ref);
+  StepFrame(0.01);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(Calls().back(), "r.OnDestroy");
+}
+
+TEST_F(LifecycleTest, DestroyingParentDestroysChildrenAndTheirComponents) {
+  GameObject* parent = GameObject::Create("p");
+  GameObject* child = GameObject::Create("c");
+  child->transform()->SetParent(parent->transform());
+  auto* r = child->AddComponent<Recorder>();
+  r->id = "child";
+  engine::Ref<Recorder> ref(r);
+  engine::DestroyImmediate(parent);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->rootCount(), 0);
+  EXPECT_EQ(Calls().back(), "child.OnDestroy");
+}
+
+TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
+  class Spawner : public engine::Behaviour {
+   public:
+    void Update() override {
+      if (!spawned) {
+        spawned = true;
+        gameObject()->AddComponent<Recorder>();
+      }
+    }
+    bool spawned = false;
+  };
+  GameObject::Create("a")->AddComponent<Spawner>();
+  StepFrame(0.01);
+  // Awake, but neither started nor updated in the frame it was added.
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  Calls().clear();
+  StepFrame(0.01);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, FindingComponentsByTypeAndInterface) {
+  struct IMarker {
+    virtual ~IMarker() = default;
+  };
+  class Marked : public engine::Behaviour, public IMarker {};
+  GameObject* root = GameObject::Create("root");
+  GameObject* child = GameObject::Create("child");
+  child->transform()->SetParent(root->transform());
+  auto* m = child->AddComponent<Marked>();
+  child->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<IMarker>(), nullptr);
+  EXPECT_EQ(root->GetComponentInChildren<IMarker>(true), m);
+  EXPECT_EQ(root->GetComponentsInChildren<Marked>(true).size(), 1u);
+  EXPECT_EQ(m->GetComponentInParent<engine::Transform>(), child->transform());
+  EXPECT_EQ(GameObject::Find("child"), nullptr);  // inactive objects are not found
+  EXPECT_EQ(GameObject::Find("root"), root);
+}
+
+}  // namespace

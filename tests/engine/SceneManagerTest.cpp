@@ -1,0 +1,78 @@
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/testing/EngineTest.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::LoadSceneMode;
+using engine::SceneManager;
+
+class SceneManagerTest : public engine::testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    SceneManager::SetBuildScenes({"One", "Two"});
+    SceneManager::SetSceneBuilder([](engine::Scene& scene, const std::string& name) {
+      GameObject::Create("object of " + name, &scene);
+      return true;
+    });
+  }
+};
+
+TEST_F(SceneManagerTest, SingleLoadReplacesScenesButKeepsObjectsMarkedToSurvive) {
+  SceneManager::LoadScene("One");
+  GameObject* kept = GameObject::Create("kept");
+  engine::DontDestroyOnLoad(kept);
+  engine::Ref<GameObject> first(GameObject::Find("object of One"));
+  ASSERT_TRUE(first);
+  int loaded = 0;
+  SceneManager::sceneLoaded().Add([&](engine::Scene* s, LoadSceneMode) { loaded += s->name() == "Two"; });
+  SceneManager::LoadScene("Two");
+  EXPECT_FALSE(first);
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Two");
+  EXPECT_TRUE(IsPresent(GameObject::Find("kept")));
+  EXPECT_TRUE(kept->IsKeptAcrossLoads());
+}
+
+TEST_F(SceneManagerTest, AdditiveLoadKeepsTheActiveScene) {
+  SceneManager::LoadScene("One");
+  SceneManager::LoadScene("Two", LoadSceneMode::Additive);
+  EXPECT_EQ(SceneManager::sceneCount(), 2);
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "One");
+  EXPECT_NE(GameObject::Find("object of Two"), nullptr);
+  EXPECT_TRUE(SceneManager::UnloadScene(SceneManager::GetSceneByName("Two")));
+  EXPECT_EQ(GameObject::Find("object of Two"), nullptr);
+}
+
+TEST_F(SceneManagerTest, AsyncLoadCompletesOnALaterFrameAndCanBeAwaited) {
+  struct Loader : engine::Behaviour {
+    bool done = false;
+    engine::Routine Run() {
+      auto op = SceneManager::LoadSceneAsync("Two", LoadSceneMode::Additive);
+      co_await op;
+      done = op->isDone();
+    }
+  };
+  SceneManager::LoadScene("One");
+  auto* loader = GameObject::Create("loader")->AddComponent<Loader>();
+  loader->StartRoutine(loader->Run());
+  EXPECT_EQ(SceneManager::sceneCount(), 1);
+  StepFrame();
+  EXPECT_EQ(SceneManager::sceneCount(), 2);
+  StepFrame();
+  EXPECT_TRUE(loader->done);
+}
+
+TEST_F(SceneManagerTest, UnknownSceneIsAnErrorAndChangesNothing) {
+  SceneManager::LoadScene("One");
+  EXPECT_EQ(SceneManager::LoadScene("Missing"), nullptr);
+  EXPECT_EQ(SceneManager::LoadSceneAsync("Missing"), nullptr);
+  EXPECT_EQ(SceneManager::LoadScene(7), nullptr);
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "One");
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "'Missing'"));
+}
+
+}  // namespace
