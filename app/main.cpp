@@ -1,6 +1,4 @@
-#include <cstdio>
+// The game's executable: runs the engine's player on the packaged content.
+#include "engine/core/Player.h"
 
-int main() {
-  std::puts("warehouse: starting");
-  return 0;
-}
+int main(int argc, char** argv) { return engine::Player::Run(engine::Player::ParseArguments(argc, argv)); }

@@ -9,6 +9,8 @@ namespace engine {
 
 namespace {
 std::atomic<bool> sQuitRequested{false};
+std::atomic<int> sQuitSignal{0};
+std::string sQuitReason;
 bool sPaused = false;
 bool sFocused = true;
 bool sHasQuit = false;
@@ -24,7 +26,10 @@ Events& E() {
   return events;
 }
 
-extern "C" void HandleQuitSignal(int) { sQuitRequested.store(true); }
+extern "C" void HandleQuitSignal(int signal) {
+  sQuitSignal.store(signal);
+  sQuitRequested.store(true);
+}
 }  // namespace
 
 RuntimePlatform Application::platform() { return RuntimePlatform::LinuxPlayer; }
@@ -67,8 +72,19 @@ void Application::NotifyQuit() {
 
 bool Application::hasQuit() { return sHasQuit; }
 
-void Application::RequestQuit() { sQuitRequested.store(true); }
+void Application::RequestQuit(const char* reason) {
+  if (!sQuitRequested.load()) sQuitReason = reason;
+  sQuitRequested.store(true);
+}
 bool Application::quitRequested() { return sQuitRequested.load(); }
+
+std::string Application::quitReason() {
+  switch (sQuitSignal.load()) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return sQuitReason;
+  }
+}
 
 void Application::InstallSignalHandlers() {
   struct sigaction action {};
@@ -84,6 +100,8 @@ Event<>& Application::quitting() { return E().quit; }
 
 void Application::Reset() {
   sQuitRequested.store(false);
+  sQuitSignal.store(0);
+  sQuitReason.clear();
   sPaused = false;
   sFocused = true;
   sHasQuit = false;

@@ -30,8 +30,10 @@ class Application {
   static bool hasQuit();
 
   // Asks the main loop to end (Ctrl-C, SIGTERM, window close, Quit()).
-  static void RequestQuit();
+  static void RequestQuit(const char* reason = "quit requested");
   static bool quitRequested();
+  // Why the quit was asked for ("SIGTERM", "SIGINT", "window closed", ...).
+  static std::string quitReason();
   // SIGINT and SIGTERM ask the main loop to quit instead of killing the process.
   static void InstallSignalHandlers();
 
