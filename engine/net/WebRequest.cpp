@@ -1,0 +1,286 @@
+#include "engine/net/WebRequest.h"
+
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/StaticReset.h"
+
+namespace engine {
+
+namespace {
+constexpr const char* LOG_TAG = "[WebRequest] ";
+
+struct ClientState {
+  CURLM* multi = nullptr;
+  StageHookToken hook;
+  bool hooked = false;
+};
+
+ClientState& Client() {
+  static ClientState state;
+  return state;
+}
+
+CURLM* Multi() {
+  ClientState& c = Client();
+  if (!c.multi) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    c.multi = curl_multi_init();
+  }
+  return c.multi;
+}
+
+void EnsureFrameHook() {
+  ClientState& c = Client();
+  if (c.hooked) return;
+  c.hook = Runtime::Get().AddStageHook(FrameStage::Input, "HttpClient", [] { HttpClient::Tick(); }, -100);
+  c.hooked = true;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* body = static_cast<std::string*>(user);
+  body->append(data, size * count);
+  return size * count;
+}
+
+std::string Trim(std::string s) {
+  auto notSpace = [](unsigned char ch) { return !std::isspace(ch); };
+  s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+  s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+  return s;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto* headers = static_cast<HeaderMap*>(user);
+  const std::string line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) {
+    headers->clear();  // a redirect or 100-continue starts a new header block
+  } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
+    (*headers)[Trim(line.substr(0, colon))] = Trim(line.substr(colon + 1));
+  }
+  return size * count;
+}
+
+bool IsHttpUrl(const std::string& url) {
+  return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
+}
+}  // namespace
+
+const char* WebRequestResultName(WebRequestResult result) {
+  switch (result) {
+    case WebRequestResult::InProgress: return "InProgress";
+    case WebRequestResult::Success: return "Success";
+    case WebRequestResult::ConnectionError: return "ConnectionError";
+    case WebRequestResult::ProtocolError: return "ProtocolError";
+    case WebRequestResult::Aborted: return "Aborted";
+  }
+  return "?";
+}
+
+bool HeaderNameLess::operator()(const std::string& a, const std::string& b) const {
+  return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+  std::shared_ptr<WebRequest> r(new WebRequest());
+  r->_url = std::move(url);
+  return r;
+}
+
+std::shared_ptr<WebRequest> WebRequest::PostForm(std::string url,
+                                                 const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string body;
+  for (const auto& [key, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += EscapeFormValue(key) + "=" + EscapeFormValue(value);
+  }
+  return Post(std::move(url), std::move(body), "application/x-www-form-urlencoded");
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body, std::string contentType) {
+  std::shared_ptr<WebRequest> r(new WebRequest());
+  r->_url = std::move(url);
+  r->_method = "POST";
+  r->_requestBody = std::move(body);
+  r->_requestHeaders["Content-Type"] = std::move(contentType);
+  return r;
+}
+
+WebRequest::~WebRequest() {
+  if (_easy) HttpClient::Remove(this);
+}
+
+void WebRequest::SetRequestHeader(const std::string& name, const std::string& value) {
+  // Header text with line breaks could inject further headers.
+  if (name.find_first_of("\r\n:") != std::string::npos || value.find_first_of("\r\n") != std::string::npos) {
+    Log::Error(std::string(LOG_TAG) + "SetRequestHeader: refused header '" + name + "' with a line break or colon");
+    return;
+  }
+  _requestHeaders[name] = value;
+}
+
+float WebRequest::downloadProgress() const {
+  if (IsDone()) return 1.0f;
+  return _downloadTotal > 0 ? static_cast<float>(std::clamp(_downloadNow / _downloadTotal, 0.0, 1.0)) : 0.0f;
+}
+
+float WebRequest::uploadProgress() const {
+  if (IsDone()) return 1.0f;
+  return _uploadTotal > 0 ? static_cast<float>(std::clamp(_uploadNow / _uploadTotal, 0.0, 1.0)) : 0.0f;
+}
+
+std::optional<std::string> WebRequest::GetResponseHeader(const std::string& name) const {
+  auto it = _responseHeaders.find(name);
+  if (it == _responseHeaders.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string WebRequest::EscapeFormValue(const std::string& text) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char ch : text) {
+    if (std::isalnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '*') {
+      out += static_cast<char>(ch);
+    } else if (ch == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[ch >> 4];
+      out += kHex[ch & 15];
+    }
+  }
+  return out;
+}
+
+void WebRequest::Finish(WebRequestResult result, std::string error) {
+  if (IsDone()) return;
+  _result = result;
+  _error = std::move(error);
+  completed.RaiseOnce(this);
+}
+
+void WebRequest::Send() {
+  if (_started) {
+    Log::Error(std::string(LOG_TAG) + "Send: the request was already sent");
+    return;
+  }
+  _started = true;
+  // Dropping the last reference to a running request aborts it.
+  HttpClient::Start(this);
+}
+
+void WebRequest::Abort() {
+  if (IsDone()) return;
+  HttpClient::Remove(this);
+  Finish(WebRequestResult::Aborted, "Request aborted");
+}
+
+void HttpClient::Start(WebRequest* r) {
+  if (!IsHttpUrl(r->_url)) {
+    r->Finish(WebRequestResult::ConnectionError, "Only http and https URLs are allowed");
+    return;
+  }
+  CURL* easy = curl_easy_init();
+  if (!easy) {
+    r->Finish(WebRequestResult::ConnectionError, "Could not create the transfer");
+    return;
+  }
+  curl_easy_setopt(easy, CURLOPT_URL, r->_url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r->_body);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r->_responseHeaders);
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, r);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, r);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION,
+                   +[](void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) -> int {
+                     auto* req = static_cast<WebRequest*>(user);
+                     req->_downloadTotal = static_cast<double>(dlTotal);
+                     req->_downloadNow = static_cast<double>(dlNow);
+                     req->_uploadTotal = static_cast<double>(ulTotal);
+                     req->_uploadNow = static_cast<double>(ulNow);
+                     return 0;
+                   });
+  if (r->_timeoutSeconds > 0 && std::isfinite(r->_timeoutSeconds))
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(r->_timeoutSeconds, 1e6) * 1000.0));
+  if (r->_method == "POST") {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r->_requestBody.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->_requestBody.size()));
+  }
+  curl_slist* headers = nullptr;
+  for (const auto& [name, value] : r->_requestHeaders) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+  if (r->_method == "POST") headers = curl_slist_append(headers, "Expect:");
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  r->_easy = easy;
+  r->_headerList = headers;
+  curl_multi_add_handle(Multi(), easy);
+  EnsureFrameHook();
+}
+
+void HttpClient::Remove(WebRequest* r) {
+  if (!r->_easy) return;
+  auto* easy = static_cast<CURL*>(r->_easy);
+  curl_multi_remove_handle(Multi(), easy);
+  curl_easy_cleanup(easy);
+  curl_slist_free_all(static_cast<curl_slist*>(r->_headerList));
+  r->_easy = nullptr;
+  r->_headerList = nullptr;
+}
+
+void HttpClient::Tick() {
+  ClientState& c = Client();
+  if (!c.multi) return;
+  int running = 0;
+  curl_multi_perform(c.multi, &running);
+  int pending = 0;
+  while (CURLMsg* msg = curl_multi_info_read(c.multi, &pending)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    WebRequest* r = nullptr;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &r);
+    if (!r) continue;
+    const CURLcode code = msg->data.result;
+    long status = 0;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+    r->_responseCode = status;
+    HttpClient::Remove(r);
+    if (code != CURLE_OK) {
+      r->Finish(WebRequestResult::ConnectionError, curl_easy_strerror(code));
+    } else if (status >= 400) {
+      r->Finish(WebRequestResult::ProtocolError, "HTTP/1.1 " + std::to_string(status));
+    } else {
+      r->Finish(WebRequestResult::Success, "");
+    }
+  }
+}
+
+size_t HttpClient::ActiveCount() {
+  ClientState& c = Client();
+  if (!c.multi) return 0;
+  int running = 0;
+  curl_multi_perform(c.multi, &running);
+  return static_cast<size_t>(running);
+}
+
+void HttpClient::Reset() {
+  ClientState& c = Client();
+  c.hooked = false;  // the frame loop drops its hooks on reset too
+}
+
+ENGINE_STATIC_RESET("engine.HttpClient", [] { HttpClient::Reset(); });
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Event.h"
+
+namespace engine {
+
+enum class WebRequestResult { InProgress, Success, ConnectionError, ProtocolError, Aborted };
+
+const char* WebRequestResultName(WebRequestResult result);
+
+// Case-insensitive ordering for header names.
+struct HeaderNameLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+using HeaderMap = std::map<std::string, std::string, HeaderNameLess>;
+
+// One HTTP(S) request on the engine's client. It runs on the main thread,
+// advanced once per frame; routines can co_await it (IsDone). Only http and
+// https are allowed, and TLS certificates are always verified.
+class WebRequest {
+ public:
+  static std::shared_ptr<WebRequest> Get(std::string url);
+  // A form post, application/x-www-form-urlencoded, fields in the given order.
+  static std::shared_ptr<WebRequest> PostForm(std::string url, const std::vector<std::pair<std::string, std::string>>& fields);
+  // A raw-body post with the given content type.
+  static std::shared_ptr<WebRequest> Post(std::string url, std::string body, std::string contentType);
+
+  const std::string& url() const { return _url; }
+  const std::string& method() const { return _method; }
+  void SetRequestHeader(const std::string& name, const std::string& value);
+  // Whole-request time-out in seconds; 0 means none.
+  void SetTimeout(double seconds) { _timeoutSeconds = seconds; }
+  double timeout() const { return _timeoutSeconds; }
+
+  // Starts the transfer; it advances on each frame (or HttpClient::Tick).
+  void Send();
+  void Abort();
+
+  bool IsDone() const { return _result != WebRequestResult::InProgress; }
+  bool isStarted() const { return _started; }
+  WebRequestResult result() const { return _result; }
+  long responseCode() const { return _responseCode; }
+  const std::string& error() const { return _error; }
+  const std::string& text() const { return _body; }
+  std::vector<uint8_t> data() const { return {_body.begin(), _body.end()}; }
+  uint64_t downloadedBytes() const { return _body.size(); }
+  // 0..1 when the length is known, else 0 until done.
+  float downloadProgress() const;
+  float uploadProgress() const;
+  std::optional<std::string> GetResponseHeader(const std::string& name) const;
+  const HeaderMap& responseHeaders() const { return _responseHeaders; }
+  const HeaderMap& requestHeaders() const { return _requestHeaders; }
+
+  // Raised once when the request ends, however it ends.
+  Event<WebRequest*> completed;
+
+  ~WebRequest();
+
+  // Form escaping of one value (spaces as '+', other reserved bytes as %XX).
+  static std::string EscapeFormValue(const std::string& text);
+
+ private:
+  friend class HttpClient;
+  WebRequest() = default;
+  void Finish(WebRequestResult result, std::string error);
+
+  std::string _url;
+  std::string _method = "GET";
+  std::string _requestBody;
+  HeaderMap _requestHeaders;
+  double _timeoutSeconds = 0;
+  bool _started = false;
+  WebRequestResult _result = WebRequestResult::InProgress;
+  long _responseCode = 0;
+  std::string _error;
+  std::string _body;
+  HeaderMap _responseHeaders;
+  double _downloadTotal = 0, _downloadNow = 0, _uploadTotal = 0, _uploadNow = 0;
+  void* _easy = nullptr;
+  void* _headerList = nullptr;
+};
+
+// The engine's HTTP client: one libcurl multi handle stepped on the main thread.
+class HttpClient {
+ public:
+  // Advances every running request; raises `completed` for those that ended.
+  static void Tick();
+  static size_t ActiveCount();
+  // Aborts every running request (teardown).
+  static void Reset();
+
+ private:
+  friend class WebRequest;
+  static void Start(WebRequest* request);
+  static void Remove(WebRequest* request);
+};
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#include <httplib.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/net/WebRequest.h"
+#include "engine/testing/EngineTest.h"
+
+namespace {
+
+using engine::WebRequest;
+using engine::WebRequestResult;
+
+// A real HTTP server on loopback for the client to talk to.
+class WebRequestTest : public engine::testing::EngineTest {
+ protected:
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  std::atomic<bool> release{false};
+
+  void SetUp() override {
+    EngineTest::SetUp();
+    server.Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("X-Echo", req.get_header_value("X-Token"));
+      res.set_content("hello world", "text/plain");
+    });
+    server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("nope", "text/plain");
+    });
+    server.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
+    });
+    server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      for (int i = 0; i < 300 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      res.set_content("late", "text/plain");
+    });
+    server.set_keep_alive_max_count(1);  // stop() then need not wait for idle connections
+    port = server.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void TearDown() override {
+    release = true;
+    server.stop();
+    thread.join();
+    EngineTest::TearDown();
+  }
+  std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+  // Steps frames until the request ends (real time: the server runs on a thread).
+  void Finish(const std::shared_ptr<WebRequest>& r, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!r->IsDone() && std::chrono::steady_clock::now() < end) {
+      StepFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+};
+
+TEST_F(WebRequestTest, GetReadsBodyStatusAndHeadersWithoutCase) {
+  auto r = WebRequest::Get(Url("/hello"));
+  r->SetRequestHeader("X-Token", "abc");
+  int completions = 0;
+  r->completed.Add([&](WebRequest*) { ++completions; });
+  r->Send();
+  Finish(r);
+  EXPECT_EQ(r->result(), WebRequestResult::Success);
+  EXPECT_EQ(r->responseCode(), 200);
+  EXPECT_EQ(r->text(), "hello world");
+  EXPECT_EQ(r->GetResponseHeader("x-echo").value_or(""), "abc");
+  EXPECT_EQ(r->GetResponseHeader("CONTENT-TYPE").value_or(""), "text/plain");
+  EXPECT_EQ(completions, 1);
+  EXPECT_FLOAT_EQ(r->downloadProgress(), 1.0f);
+}
+
+TEST_F(WebRequestTest, ErrorStatusIsAProtocolErrorWithTheBodyKept) {
+  auto r = WebRequest::Get(Url("/missing"));
+  r->Send();
+  Finish(r);
+  EXPECT_EQ(r->result(), WebRequestResult::ProtocolError);
+  EXPECT_EQ(r->responseCode(), 404);
+  EXPECT_EQ(r->text(), "nope");
+}
+
+TEST_F(WebRequestTest, FormPostIsUrlEncodedInFieldOrder) {
+  auto r = WebRequest::PostForm(Url("/form"), {{"x", "a b&c=d"}, {"k", "\xC3\xA9"}});
+  r->Send();
+  Finish(r);
+  EXPECT_EQ(r->text(), "application/x-www-form-urlencoded|x=a+b%26c%3Dd&k=%C3%A9");
+}
+
+TEST_F(WebRequestTest, TimeoutEndsAStalledRequestAndAbortEndsItAtOnce) {
+  auto slow = WebRequest::Get(Url("/slow"));
+  slow->SetTimeout(0.2);
+  slow->Send();
+  Finish(slow);
+  EXPECT_EQ(slow->result(), WebRequestResult::ConnectionError);
+
+  auto aborted = WebRequest::Get(Url("/slow"));
+  aborted->Send();
+  StepFrame();
+  aborted->Abort();
+  EXPECT_TRUE(aborted->IsDone());
+  EXPECT_EQ(aborted->result(), WebRequestResult::Aborted);
+}
+
+TEST_F(WebRequestTest, RefusesOtherSchemesAndHeaderInjection) {
+  auto file = WebRequest::Get("file:///etc/passwd");
+  file->Send();
+  EXPECT_TRUE(file->IsDone());
+  EXPECT_EQ(file->result(), WebRequestResult::ConnectionError);
+  auto r = WebRequest::Get(Url("/hello"));
+  r->SetRequestHeader("X-Token", "a\r\nX-Evil: 1");
+  EXPECT_TRUE(r->requestHeaders().empty());
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "SetRequestHeader"));
+}
+
+TEST_F(WebRequestTest, RoutineAwaitsARequest) {
+  struct Fetcher : engine::Behaviour {
+    std::string got;
+    engine::Routine Run(std::string url) {
+      auto r = WebRequest::Get(url);
+      r->Send();
+      co_await r;
+      got = r->text();
+    }
+  };
+  auto* f = engine::GameObject::Create("f")->AddComponent<Fetcher>();
+  f->StartRoutine(f->Run(Url("/hello")));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (f->got.empty() && std::chrono::steady_clock::now() < end) {
+    StepFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(f->got, "hello world");
+}
+
+}  // namespace
