@@ -34,11 +34,19 @@ Runtime& Runtime::Get() {
 
 StageHookToken Runtime::AddStageHook(FrameStage stage, std::string name, std::function<void()> hook, int order) {
   const uint64_t id = _nextHookId++;
-  _hooks.push_back({id, stage, std::move(name), std::move(hook), order});
+  _hooks.push_back({id, stage, std::move(name), std::move(hook), order, false});
   std::stable_sort(_hooks.begin(), _hooks.end(), [](const Hook& a, const Hook& b) {
     return a.stage != b.stage ? a.stage < b.stage : a.order < b.order;
   });
   return {id};
+}
+
+StageHookToken Runtime::AddPermanentStageHook(FrameStage stage, std::string name, std::function<void()> hook,
+                                              int order) {
+  StageHookToken token = AddStageHook(stage, std::move(name), std::move(hook), order);
+  for (Hook& h : _hooks)
+    if (h.id == token.id) h.permanent = true;
+  return token;
 }
 
 void Runtime::RemoveStageHook(StageHookToken token) {
@@ -126,7 +134,7 @@ void Runtime::RunFrame() {
 }
 
 void Runtime::Reset() {
-  _hooks.clear();
+  _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [](const Hook& h) { return !h.permanent; }), _hooks.end());
   _lastStages.clear();
   _lastClockSeconds = -1;
   _fixedAccumulator = 0;

@@ -37,7 +37,11 @@ class Runtime {
 
   // A hook runs in its stage after the engine's own work of that stage,
   // hooks of one stage in ascending order of `order`.
+  // Reset drops these hooks.
   StageHookToken AddStageHook(FrameStage stage, std::string name, std::function<void()> hook, int order = 0);
+  // A hook of an engine module that lives for the whole process: Reset keeps
+  // it (the module resets its own state through a static reset).
+  StageHookToken AddPermanentStageHook(FrameStage stage, std::string name, std::function<void()> hook, int order = 0);
   void RemoveStageHook(StageHookToken token);
 
   // The stages as they ran in the last frame (fixed stages once per step).
@@ -52,6 +56,7 @@ class Runtime {
     std::string name;
     std::function<void()> run;
     int order;
+    bool permanent;
   };
   void RunStage(FrameStage stage);
   void RunHooks(FrameStage stage);
