@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/content/Content.h"
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
@@ -79,6 +80,8 @@ PlayerOptions Player::ParseArguments(int argc, char** argv) {
 int Player::Run(const PlayerOptions& options) {
   Application::InstallSignalHandlers();
   Log::Info(std::string(LOG_TAG) + "Starting");
+  // The packaged content, unless the host program installed scenes of its own.
+  if (SceneManager::BuildScenes().empty()) Content::Initialise();
   for (const Step& step : StartupSteps()) step.run(options);
 
   Initialisers::RunPhase(InitPhase::SubsystemRegistration);

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/core/EngineReset.h"
+#include "engine/content/Content.h"
 #include "engine/core/Runtime.h"
 
 namespace engine::testing {
@@ -27,6 +28,7 @@ void EngineTest::SetUp() {
   Time::SetClock(_clock);
   Log::SetEchoToStderr(false);
   _log = std::make_unique<LogCapture>();
+  Content::Initialise();
 }
 
 void EngineTest::TearDown() {

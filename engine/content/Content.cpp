@@ -1,0 +1,123 @@
+#include "engine/content/Content.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/content/LoadReport.h"
+#include "engine/content/ObjectBuilder.h"
+#include "engine/platform/Paths.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+void Content::Initialise() {
+  SceneManager::SetBuildScenes(ReadBuildScenes());
+  SceneManager::SetSceneBuilder([](Scene& scene, const std::string& name) { return BuildScene(scene, name); });
+}
+
+std::filesystem::path Content::Root() { return Paths::ContentPath(); }
+
+bool Content::IsSafeName(std::string_view name) {
+  if (name.empty() || name.front() == '/') return false;
+  if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = std::min(name.find('/', start), name.size());
+    const std::string_view part = name.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::optional<std::filesystem::path> Content::FilePath(std::string_view folder, std::string_view name,
+                                                       std::string_view extension) {
+  if (!IsSafeName(name)) return std::nullopt;
+  return Root() / std::string(folder) / (std::string(name) + std::string(extension));
+}
+
+std::optional<json> Content::ReadJson(const std::filesystem::path& path, LoadReport& report) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    report.Error({}, "the file cannot be read");
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  try {
+    return json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
+  } catch (const json::exception& e) {
+    report.Error({}, std::string("malformed JSON: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+std::vector<std::string> Content::ReadBuildScenes() {
+  LoadReport report("scenes/build.json");
+  const std::filesystem::path path = Root() / "scenes" / "build.json";
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
+    report.Error({}, "the build's scene list is missing (" + path.string() + ")");
+    return {};
+  }
+  const std::optional<json> doc = ReadJson(path, report);
+  if (!doc) return {};
+  auto scenes = doc->is_object() ? doc->find("scenes") : doc->end();
+  if (!doc->is_object() || scenes == doc->end() || !scenes->is_array()) {
+    report.Error({}, "expected {\"scenes\": [names in build order]}");
+    return {};
+  }
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  for (size_t i = 0; i < scenes->size(); ++i) {
+    const json& entry = (*scenes)[i];
+    const std::string where = "scenes[" + std::to_string(i) + "]";
+    if (!entry.is_string() || !IsSafeName(entry.get<std::string>())) {
+      report.Error(where, "expected a scene name, got " + entry.dump());
+      continue;
+    }
+    const std::string name = entry.get<std::string>();
+    if (!seen.insert(name).second) {
+      report.Error(where, "scene '" + name + "' is listed twice; the first keeps its place");
+      continue;
+    }
+    if (!std::filesystem::exists(*FilePath("scenes", name, ".scene.json"), ec))
+      report.Error(where, "no scene file scenes/" + name + ".scene.json");
+    names.push_back(name);
+  }
+  return names;
+}
+
+bool Content::BuildScene(Scene& scene, const std::string& name) {
+  LoadReport report("scenes/" + name + ".scene.json");
+  const std::optional<std::filesystem::path> path = FilePath("scenes", name, ".scene.json");
+  std::error_code ec;
+  if (!path) {
+    report.Error({}, "refused the scene name '" + name + "'");
+    return false;
+  }
+  if (!std::filesystem::exists(*path, ec)) {
+    report.Error({}, "the scene file is missing");
+    return false;
+  }
+  const std::optional<json> doc = ReadJson(*path, report);
+  if (!doc) return false;
+  auto objects = doc->is_object() ? doc->find("objects") : doc->end();
+  if (!doc->is_object() || objects == doc->end() || !objects->is_array()) {
+    report.Error({}, "expected {\"objects\": [object entries]}");
+    return false;
+  }
+  for (auto& [key, value] : doc->items())
+    if (key != "objects") report.Error({}, "unknown key '" + key + "'");
+
+  ObjectBuilder builder(report, &scene);
+  for (const json& entry : *objects) builder.Build(entry, nullptr);
+  builder.FillFields();
+  builder.ActivateRoots();
+  return report.ok();
+}
+
+}  // namespace engine
