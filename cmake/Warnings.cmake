@@ -9,10 +9,15 @@ endif()
 # Every subsystem library is linked whole into executables so that the
 # self-registering types and load-time initialisers in it are kept.
 function(warehouse_link_whole target)
+  # Each archive goes in once, whole, ahead of the normal link line; the
+  # normal entries then add nothing but usage requirements and ordering.
+  set(archives "")
   foreach(lib IN LISTS ARGN)
-    target_link_libraries(${target} PRIVATE ${lib})
-    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+    list(APPEND archives "$<TARGET_FILE:${lib}>")
   endforeach()
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  add_dependencies(${target} ${ARGN})
 endfunction()
 
 # Declares a subsystem library from the sources of its folder tree.

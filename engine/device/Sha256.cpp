@@ -1,5 +1,7 @@
 #include "engine/device/Sha256.h"
 
+#include <cstring>
+
 namespace engine {
 
 namespace {
@@ -60,8 +62,8 @@ std::array<uint8_t, 32> Sha256(std::string_view data) {
   size_t offset = 0;
   for (; offset + 64 <= data.size(); offset += 64) Compress(state, reinterpret_cast<const uint8_t*>(data.data()) + offset);
   uint8_t tail[128] = {};
-  const size_t rest = data.size() - offset;
-  for (size_t i = 0; i < rest; ++i) tail[i] = static_cast<uint8_t>(data[offset + i]);
+  const size_t rest = (data.size() - offset) % 64;  // always below 64 here; the modulo tells the compiler
+  std::memcpy(tail, data.data() + offset, rest);
   tail[rest] = 0x80;
   const size_t tailBlocks = rest + 1 + 8 <= 64 ? 1 : 2;
   for (int i = 0; i < 8; ++i) tail[tailBlocks * 64 - 1 - i] = static_cast<uint8_t>(bitLength >> (8 * i));

@@ -5,6 +5,7 @@
 #include "engine/core/EngineReset.h"
 #include "engine/content/Content.h"
 #include "engine/core/Runtime.h"
+#include "engine/platform/Paths.h"
 
 namespace engine::testing {
 
@@ -24,6 +25,7 @@ std::filesystem::path MakeTempFolder() {
 void EngineTest::SetUp() {
   ResetEngine();
   _dataFolder = MakeTempFolder();
+  Paths::SetPersistentDataPath(_dataFolder.string());
   _clock = std::make_shared<ManualClock>();
   Time::SetClock(_clock);
   Log::SetEchoToStderr(false);

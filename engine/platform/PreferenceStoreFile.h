@@ -1,0 +1,82 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// A preference value: each key holds one of the three kinds.
+using PreferenceValue = std::variant<int32_t, float, std::string>;
+
+// One preference file on disk: the SQLite connection, its schema and its
+// prepared statements. PreferenceStore holds the values in memory and uses
+// this to load them and to write its changes in one transaction.
+class PreferenceStoreFile {
+ public:
+  // Opens or creates the file. A damaged file (not a database, failing the
+  // quick check, or of another schema) is logged, moved aside and replaced
+  // by a fresh one. Returns null, after logging why, when no file can be used.
+  static std::unique_ptr<PreferenceStoreFile> Open(const std::string& path);
+  ~PreferenceStoreFile();
+  PreferenceStoreFile(const PreferenceStoreFile&) = delete;
+  PreferenceStoreFile& operator=(const PreferenceStoreFile&) = delete;
+
+  // Calls `visit` for every stored value. Rows that hold no valid value
+  // (written by something else) are skipped with a warning.
+  using RowVisitor = std::function<void(std::string key, PreferenceValue value)>;
+  bool LoadAll(const RowVisitor& visit);
+
+  // One write transaction: Begin, any Put/Erase/EraseAll, Commit. After a
+  // failure call Rollback; nothing of the transaction is then kept.
+  bool Begin();
+  bool Put(std::string_view key, const PreferenceValue& value);
+  bool Erase(std::string_view key);
+  bool EraseAll();
+  bool Commit();
+  void Rollback();
+  // Why the last call failed.
+  const std::string& LastError() const { return _lastError; }
+
+  // False once the path no longer names the file that was opened (it was
+  // deleted or replaced): writes through this connection would be lost.
+  bool StillAtPath() const;
+  const std::string& Path() const { return _path; }
+  bool IsWriteAheadLogged() const { return _writeAheadLog; }
+
+  static constexpr int32_t SCHEMA_VERSION = 1;
+  static constexpr int32_t APPLICATION_ID = 0x57464B50;
+
+ private:
+  struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+  using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+  enum class EFailure { NONE, DAMAGED, UNAVAILABLE };
+  struct Attempt;
+
+  PreferenceStoreFile(std::string path, sqlite3* db);
+  static Attempt TryOpen(const std::string& path);
+  EFailure Configure(std::string& reason);
+  bool PrepareAll(std::string& reason);
+  bool Step(sqlite3_stmt* statement, const char* what);
+  bool Fail(const std::string& reason);
+
+  std::string _path;
+  sqlite3* _db = nullptr;
+  Statement _begin, _commit, _rollback, _put, _erase, _eraseAll, _selectAll;
+  dev_t _device = 0;
+  ino_t _inode = 0;
+  bool _writeAheadLog = false;
+  std::string _lastError;
+};
+
+}  // namespace engine
