@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/core/EngineReset.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/content/Content.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Paths.h"
@@ -31,6 +32,9 @@ void EngineTest::SetUp() {
   Log::SetEchoToStderr(false);
   _log = std::make_unique<LogCapture>();
   Content::Initialise();
+  // Tests never play through the machine's sound device; audio tests open
+  // the loopback device themselves.
+  AudioEngine::UseSilentOutput();
 }
 
 void EngineTest::TearDown() {

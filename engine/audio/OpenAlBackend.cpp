@@ -1,0 +1,236 @@
+#include "engine/audio/OpenAlBackend.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace engine {
+
+namespace {
+ALCdevice* Dev(void* d) { return static_cast<ALCdevice*>(d); }
+ALCcontext* Ctx(void* c) { return static_cast<ALCcontext*>(c); }
+}  // namespace
+
+std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenDefaultDevice(std::string& error) {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  if (!device) {
+    error = "no audio output device could be opened";
+    return nullptr;
+  }
+  std::unique_ptr<OpenAlBackend> backend(new OpenAlBackend());
+  backend->_device = device;
+  const ALCint attributes[] = {0};
+  if (!backend->MakeContext(attributes, error)) return nullptr;
+  ALCint rate = 0;
+  alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
+  if (rate > 0) backend->_sampleRate = rate;
+  return backend;
+}
+
+std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenLoopback(int sampleRate, int channels, std::string& error) {
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+    error = "the OpenAL library has no loopback device";
+    return nullptr;
+  }
+  const ALCenum layout = channels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT;
+  ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+  if (!device) {
+    error = "the loopback device could not be opened";
+    return nullptr;
+  }
+  std::unique_ptr<OpenAlBackend> backend(new OpenAlBackend());
+  backend->_device = device;
+  backend->_loopback = true;
+  backend->_sampleRate = sampleRate;
+  backend->_channels = channels == 1 ? 1 : 2;
+  if (!alcIsRenderFormatSupportedSOFT(device, sampleRate, layout, ALC_FLOAT_SOFT)) {
+    error = "the loopback device cannot render float samples at " + std::to_string(sampleRate) + " Hz";
+    return nullptr;
+  }
+  // No limiter and no HRTF, so what is rendered is exactly the mix.
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, layout, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY, sampleRate, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE,
+                               ALC_HRTF_SOFT, ALC_FALSE, 0};
+  if (!backend->MakeContext(attributes, error)) return nullptr;
+  return backend;
+}
+
+bool OpenAlBackend::MakeContext(const int* attributes, std::string& error) {
+  ALCcontext* context = alcCreateContext(Dev(_device), attributes);
+  if (!context || !alcMakeContextCurrent(context)) {
+    if (context) alcDestroyContext(context);
+    error = "the OpenAL context could not be made";
+    return false;
+  }
+  _context = context;
+  alDistanceModel(AL_NONE);
+  _floatFormat = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
+  alGetError();
+  return true;
+}
+
+OpenAlBackend::~OpenAlBackend() {
+  if (_context) {
+    alcMakeContextCurrent(Ctx(_context));
+    for (auto& [id, v] : _voices) {
+      alSourceStop(v.source);
+      alDeleteSources(1, &v.source);
+    }
+    for (auto& [id, buffer] : _buffers) alDeleteBuffers(1, &buffer);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(Ctx(_context));
+  }
+  if (_device) alcCloseDevice(Dev(_device));
+}
+
+int OpenAlBackend::CreateVoice() {
+  alGetError();
+  ALuint source = 0;
+  alGenSources(1, &source);
+  if (alGetError() != AL_NO_ERROR) return -1;
+  alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+  const int id = _nextId++;
+  _voices[id] = Voice{source, 0};
+  return id;
+}
+
+void OpenAlBackend::DestroyVoice(int voice) {
+  auto it = _voices.find(voice);
+  if (it == _voices.end()) return;
+  alSourceStop(it->second.source);
+  alDeleteSources(1, &it->second.source);
+  _voices.erase(it);
+}
+
+unsigned OpenAlBackend::BufferFor(const AudioClip& clip) {
+  const int64_t id = clip.GetInstanceID();
+  if (auto it = _buffers.find(id); it != _buffers.end()) return it->second;
+  // OpenAL takes mono or stereo; wider clips are folded down to stereo.
+  const int channels = clip.channels();
+  const int outChannels = channels == 1 ? 1 : 2;
+  const size_t frames = static_cast<size_t>(clip.samples());
+  std::vector<float> pcm(frames * static_cast<size_t>(outChannels));
+  const std::vector<float>& data = clip.data();
+  for (size_t f = 0; f < frames; ++f) {
+    if (channels <= 2) {
+      for (int c = 0; c < outChannels; ++c) pcm[f * outChannels + c] = data[f * channels + c];
+    } else {
+      float left = 0, right = 0;
+      for (int c = 0; c < channels; ++c) (c % 2 == 0 ? left : right) += data[f * channels + c];
+      const float scale = 2.0f / static_cast<float>(channels);
+      pcm[f * 2] = left * scale;
+      pcm[f * 2 + 1] = right * scale;
+    }
+  }
+  ALuint buffer = 0;
+  alGetError();
+  alGenBuffers(1, &buffer);
+  if (_floatFormat) {
+    alBufferData(buffer, outChannels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32, pcm.data(),
+                 static_cast<ALsizei>(pcm.size() * sizeof(float)), clip.frequency());
+  } else {
+    std::vector<int16_t> pcm16(pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i)
+      pcm16[i] = static_cast<int16_t>(std::clamp(pcm[i], -1.0f, 1.0f) * 32767.0f);
+    alBufferData(buffer, outChannels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm16.data(),
+                 static_cast<ALsizei>(pcm16.size() * sizeof(int16_t)), clip.frequency());
+  }
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &buffer);
+    return 0;
+  }
+  _buffers[id] = buffer;
+  return buffer;
+}
+
+void OpenAlBackend::SetClip(int voice, const AudioClip* clip) {
+  auto it = _voices.find(voice);
+  if (it == _voices.end()) return;
+  alSourceStop(it->second.source);
+  const ALuint buffer = clip && clip->samples() > 0 ? BufferFor(*clip) : 0;
+  alSourcei(it->second.source, AL_BUFFER, static_cast<ALint>(buffer));
+  it->second.clipId = buffer ? clip->GetInstanceID() : 0;
+}
+
+void OpenAlBackend::Play(int voice) {
+  auto it = _voices.find(voice);
+  if (it != _voices.end() && it->second.clipId != 0) alSourcePlay(it->second.source);
+}
+
+void OpenAlBackend::Pause(int voice) {
+  auto it = _voices.find(voice);
+  if (it != _voices.end()) alSourcePause(it->second.source);
+}
+
+void OpenAlBackend::Stop(int voice) {
+  auto it = _voices.find(voice);
+  if (it == _voices.end()) return;
+  alSourceStop(it->second.source);
+  alSourceRewind(it->second.source);
+}
+
+void OpenAlBackend::Apply(int voice, const VoiceMix& mix) {
+  auto it = _voices.find(voice);
+  if (it == _voices.end()) return;
+  const ALuint s = it->second.source;
+  alSourcef(s, AL_GAIN, std::max(mix.gain, 0.0f));
+  alSourcef(s, AL_PITCH, std::clamp(mix.pitch, 0.01f, 8.0f));
+  alSourcei(s, AL_LOOPING, mix.loop ? AL_TRUE : AL_FALSE);
+  // OpenAL's frame is right-handed with -z ahead.
+  alSource3f(s, AL_POSITION, mix.direction.x, mix.direction.y, -mix.direction.z);
+}
+
+int OpenAlBackend::State(int voice) const {
+  auto it = _voices.find(voice);
+  if (it == _voices.end()) return AL_STOPPED;
+  ALint state = AL_STOPPED;
+  alGetSourcei(it->second.source, AL_SOURCE_STATE, &state);
+  return state;
+}
+
+bool OpenAlBackend::IsPlaying(int voice) const { return State(voice) == AL_PLAYING; }
+bool OpenAlBackend::IsPaused(int voice) const { return State(voice) == AL_PAUSED; }
+
+double OpenAlBackend::Offset(int voice) const {
+  auto it = _voices.find(voice);
+  if (it == _voices.end()) return 0;
+  ALfloat seconds = 0;
+  alGetSourcef(it->second.source, AL_SEC_OFFSET, &seconds);
+  return seconds;
+}
+
+void OpenAlBackend::SetOffset(int voice, double seconds) {
+  auto it = _voices.find(voice);
+  if (it == _voices.end() || it->second.clipId == 0) return;
+  alGetError();
+  alSourcef(it->second.source, AL_SEC_OFFSET, static_cast<ALfloat>(std::max(seconds, 0.0)));
+  alGetError();  // an offset past the end is refused; the position stays
+}
+
+void OpenAlBackend::ForgetClip(int64_t clipId) {
+  auto buffer = _buffers.find(clipId);
+  if (buffer == _buffers.end()) return;
+  for (auto& [id, v] : _voices) {
+    if (v.clipId != clipId) continue;
+    alSourceStop(v.source);
+    alSourcei(v.source, AL_BUFFER, 0);
+    v.clipId = 0;
+  }
+  alDeleteBuffers(1, &buffer->second);
+  _buffers.erase(buffer);
+}
+
+bool OpenAlBackend::Render(float* out, int frames) {
+  if (!_loopback || frames <= 0) return false;
+  alcRenderSamplesSOFT(Dev(_device), out, frames);
+  return true;
+}
+
+}  // namespace engine
