@@ -1,9 +1,9 @@
 #include "engine/testing/EngineTest.h"
 
+#include <cstdlib>
 #include <random>
 
 #include "engine/core/EngineReset.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/content/Content.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Paths.h"
@@ -34,7 +34,7 @@ void EngineTest::SetUp() {
   Content::Initialise();
   // Tests never play through the machine's sound device; audio tests open
   // the loopback device themselves.
-  AudioEngine::UseSilentOutput();
+  setenv("WAREHOUSE_AUDIO_OUTPUT", "silent", 1);
 }
 
 void EngineTest::TearDown() {

@@ -1,0 +1,173 @@
+// Physics step cost: 500 boxes falling onto shelves, stepped through the
+// engine (frame loop, components, transform sync, contact events) against
+// the same bodies stepped in a plain simulation world, in the same run.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "engine/core/EngineReset.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace {
+
+constexpr int kBoxes = 500;
+constexpr int kSteps = 150;  // 3 s: the fall, the landing and most of the settling
+constexpr float kStep = 0.02f;
+constexpr float kBox = 0.4f;
+
+struct Piece {
+  engine::Vector3 position;
+  engine::Vector3 size;
+  engine::Quaternion rotation{1, 0, 0, 0};
+};
+
+// Shelving: units of three boards with two sides in a 5 x 2 grid, on a floor.
+std::vector<Piece> Shelves() {
+  std::vector<Piece> out;
+  out.push_back({{0, -0.5f, 0}, {60, 1, 60}});
+  for (int row = 0; row < 2; ++row) {
+    for (int col = 0; col < 5; ++col) {
+      const engine::Vector3 base{static_cast<float>(col) * 5.0f - 10.0f, 0, static_cast<float>(row) * 4.0f - 2.0f};
+      for (int level = 0; level < 3; ++level)
+        out.push_back({base + engine::Vector3(0, 0.6f + static_cast<float>(level), 0), {4, 0.1f, 1.5f}});
+      for (int side : {-1, 1})
+        out.push_back({base + engine::Vector3(static_cast<float>(side) * 2.05f, 1.5f, 0), {0.1f, 3, 1.5f}});
+    }
+  }
+  return out;
+}
+
+// Boxes in layers above the shelves, each slightly turned.
+std::vector<Piece> Boxes() {
+  std::vector<Piece> out;
+  for (int i = 0; i < kBoxes; ++i) {
+    const int col = i % 25, row = (i / 25) % 5, layer = i / 125;
+    const engine::Vector3 p{static_cast<float>(col) * 0.95f - 11.5f, 4.0f + static_cast<float>(layer) * 0.6f,
+                            static_cast<float>(row) * 1.4f - 2.8f};
+    out.push_back({p, {kBox, kBox, kBox}, engine::EulerDegrees({3.0f * static_cast<float>(i % 7), 11.0f * static_cast<float>(i % 5), 0})});
+  }
+  return out;
+}
+
+// The margin the engine gives a box collider of these half extents.
+float MarginFor(const engine::Vector3& half) { return std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})); }
+
+double EngineRun() {
+  engine::ResetEngine();
+  auto clock = std::make_shared<engine::ManualClock>();
+  engine::Time::SetClock(clock);
+  for (const Piece& p : Shelves()) {
+    engine::GameObject* go = engine::GameObject::Create("shelf");
+    go->transform()->SetPositionAndRotation(p.position, p.rotation);
+    go->AddComponent<engine::BoxCollider>()->SetSize(p.size);
+  }
+  for (const Piece& p : Boxes()) {
+    engine::GameObject* go = engine::GameObject::Create("box");
+    go->transform()->SetPositionAndRotation(p.position, p.rotation);
+    go->AddComponent<engine::BoxCollider>()->SetSize(p.size);
+    go->AddComponent<engine::Rigidbody>()->SetAngularDrag(0);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kSteps; ++i) {
+    clock->Advance(kStep);
+    engine::Runtime::Get().RunFrame();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  engine::ResetEngine();
+  return seconds;
+}
+
+double PlainRun() {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+  world.setGravity(btVector3(0, -9.81f, 0));
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btMotionState>> states;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  auto add = [&](const Piece& p, float mass) {
+    const engine::Vector3 half = p.size * 0.5f;
+    auto shape = std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z));
+    shape->setMargin(MarginFor(half));
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+    // Normalised as the engine hands rotations on, so both sides simulate the same bits.
+    const engine::Quaternion q = glm::normalize(p.rotation);
+    const btTransform pose(btQuaternion(q.x, q.y, q.z, q.w),
+                           btVector3(p.position.x, p.position.y, p.position.z));
+    auto state = std::make_unique<btDefaultMotionState>(pose);
+    auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, state.get(), shape.get(), inertia));
+    world.addRigidBody(body.get());
+    shapes.push_back(std::move(shape));
+    states.push_back(std::move(state));
+    bodies.push_back(std::move(body));
+  };
+  for (const Piece& p : Shelves()) add(p, 0);
+  for (const Piece& p : Boxes()) add(p, 1);
+  const auto start = std::chrono::steady_clock::now();
+  btTransform pose;
+  for (int i = 0; i < kSteps; ++i) {
+    world.stepSimulation(kStep, 0, kStep);
+    // Read every pose back, as a game would to draw.
+    for (auto& s : states) s->getWorldTransform(pose);
+  }
+  benchmark::DoNotOptimize(pose);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (auto& b : bodies) world.removeRigidBody(b.get());
+  return seconds;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+std::vector<double> gEngine, gPlain, gRatio;  // per step, seconds; and engine / plain per pair
+
+// One pair per iteration: both sides run the same episode back to back (in
+// alternating order), so load changes on a shared machine hit both alike.
+void BM_PhysicsStepPair(benchmark::State& state) {
+  for (auto _ : state) {
+    double engineSeconds = 0, plainSeconds = 0;
+    if (gRatio.size() % 2 == 0) {
+      plainSeconds = PlainRun();
+      engineSeconds = EngineRun();
+    } else {
+      engineSeconds = EngineRun();
+      plainSeconds = PlainRun();
+    }
+    gEngine.push_back(engineSeconds / kSteps);
+    gPlain.push_back(plainSeconds / kSteps);
+    gRatio.push_back(engineSeconds / plainSeconds);
+    state.SetIterationTime(engineSeconds / kSteps);
+  }
+  state.counters["plain_us_per_step"] = Median(gPlain) * 1e6;
+  state.counters["engine_over_plain"] = Median(gRatio);
+}
+BENCHMARK(BM_PhysicsStepPair)->UseManualTime()->Iterations(15)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  if (gRatio.empty()) return 1;
+  const double ratio = Median(gRatio);
+  std::printf("physics step, medians per step over %zu pairs: engine %.1f us, plain %.1f us\n", gRatio.size(),
+              Median(gEngine) * 1e6, Median(gPlain) * 1e6);
+  std::printf("goal physics_step: %.3f (goal <= 1.2) %s\n", ratio, ratio <= 1.2 ? "met" : "missed");
+  return 0;
+}

@@ -1,0 +1,3 @@
+#include "engine/animation/StateMachineBehaviour.h"
+
+ENGINE_REGISTER_TYPE(engine::StateMachineBehaviour) {}

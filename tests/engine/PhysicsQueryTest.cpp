@@ -1,0 +1,165 @@
+#include <algorithm>
+
+#include "engine/math/Ray.h"
+#include "engine/testing/EngineTest.h"
+#include "PhysicsTestSupport.h"
+
+namespace {
+
+using namespace physics_test;
+using engine::Collider;
+using engine::EQueryTriggerInteraction;
+using engine::Physics;
+using engine::Ray;
+using engine::RaycastHit;
+using engine::Rigidbody;
+
+class PhysicsQueryTest : public engine::testing::EngineTest {
+ protected:
+  // Three unit boxes straight ahead along +z at 5, 10 and 15, on layers 3, 4 and 5.
+  void SetUp() override {
+    EngineTest::SetUp();
+    near_ = Box("near", {0, 0, 5}, {1, 1, 1}, 3);
+    middle_ = Box("middle", {0, 0, 10}, {1, 1, 1}, 4);
+    far_ = Box("far", {0, 0, 15}, {1, 1, 1}, 5);
+  }
+  GameObject* near_ = nullptr;
+  GameObject* middle_ = nullptr;
+  GameObject* far_ = nullptr;
+  const Ray ahead_{{0, 0, 0}, {0, 0, 1}};
+};
+
+TEST_F(PhysicsQueryTest, RaycastReportsTheClosestHitWithPointNormalDistanceAndCollider) {
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(ahead_, hit));
+  EXPECT_EQ(hit.collider, near_->GetComponent<Collider>());
+  EXPECT_EQ(hit.gameObject, near_);
+  EXPECT_EQ(hit.transform, near_->transform());
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-4);
+  EXPECT_NEAR(hit.point.z, 4.5f, 1e-4);
+  EXPECT_NEAR(hit.normal.z, -1.0f, 1e-4);
+  // A ray that is not of unit length measures distance in world units.
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 7), hit));
+  EXPECT_NEAR(hit.distance, 4.5f, 1e-4);
+}
+
+TEST_F(PhysicsQueryTest, LayerMaskAndDistanceLimitWhatIsHit) {
+  struct Case {
+    uint32_t mask;
+    float maxDistance;
+    const char* expected;  // nullptr: no hit
+  };
+  const Case cases[] = {
+      {Physics::ALL_LAYERS, 100, "near"}, {1u << 4, 100, "middle"},   {(1u << 4) | (1u << 5), 100, "middle"},
+      {1u << 5, 100, "far"},              {1u << 0, 100, nullptr},    {Physics::ALL_LAYERS, 4.0f, nullptr},
+      {1u << 5, 14.6f, "far"},            {1u << 5, 14.4f, nullptr},
+  };
+  for (const Case& c : cases) {
+    RaycastHit hit;
+    const bool found = Physics::Raycast(ahead_, hit, c.maxDistance, c.mask);
+    if (!c.expected) {
+      EXPECT_FALSE(found) << "mask " << c.mask << " distance " << c.maxDistance;
+    } else {
+      ASSERT_TRUE(found) << "mask " << c.mask;
+      EXPECT_EQ(hit.gameObject->GetName(), c.expected) << "mask " << c.mask;
+    }
+  }
+}
+
+TEST_F(PhysicsQueryTest, TriggersAreHitOnlyWhenIncluded) {
+  near_->GetComponent<Collider>()->SetIsTrigger(true);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(ahead_, hit, 100, Physics::ALL_LAYERS, EQueryTriggerInteraction::COLLIDE));
+  EXPECT_EQ(hit.gameObject, near_);
+  ASSERT_TRUE(Physics::Raycast(ahead_, hit, 100, Physics::ALL_LAYERS, EQueryTriggerInteraction::IGNORE));
+  EXPECT_EQ(hit.gameObject, middle_);
+  Physics::SetQueriesHitTriggers(false);
+  ASSERT_TRUE(Physics::Raycast(ahead_, hit));
+  EXPECT_EQ(hit.gameObject, middle_);
+}
+
+TEST_F(PhysicsQueryTest, AColliderAroundTheRayOriginIsNotHit) {
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 5), Vector3(0, 0, 1), hit));  // from inside "near"
+  EXPECT_EQ(hit.gameObject, middle_);
+  // From exactly on a face, as a box's own support ray starts on its top.
+  ASSERT_TRUE(Physics::Raycast(Vector3(0, 0, 9.5f), Vector3(0, 0, 1), hit));
+  EXPECT_EQ(hit.gameObject, far_);
+}
+
+TEST_F(PhysicsQueryTest, ABodysChildColliderReportsItsBodyAndTheBodysTransform) {
+  GameObject* root = GameObject::Create("cart");
+  root->transform()->SetPosition({0, 0, 3});
+  GameObject* part = Box("part", {0, 0, 3}, {1, 1, 1}, 9);
+  part->transform()->SetParent(root->transform());
+  Rigidbody* body = root->AddComponent<Rigidbody>();
+  body->SetIsKinematic(true);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(ahead_, hit, 100, 1u << 9));
+  EXPECT_EQ(hit.collider, part->GetComponent<Collider>());
+  EXPECT_EQ(hit.gameObject, part);
+  EXPECT_EQ(hit.rigidbody, body);
+  EXPECT_EQ(hit.transform, root->transform());
+}
+
+TEST_F(PhysicsQueryTest, RaycastAllListsEveryColliderNearestFirst) {
+  const std::vector<RaycastHit> hits = Physics::RaycastAll(ahead_, 100);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].gameObject, near_);
+  EXPECT_EQ(hits[1].gameObject, middle_);
+  EXPECT_EQ(hits[2].gameObject, far_);
+  EXPECT_NEAR(hits[2].distance, 14.5f, 1e-4);
+  EXPECT_EQ(Physics::RaycastAll(ahead_, 100, 1u << 4).size(), 1u);
+}
+
+TEST_F(PhysicsQueryTest, DegenerateRaysHitNothing) {
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 0), hit));
+  EXPECT_FALSE(Physics::Raycast(ahead_, hit, 0));
+  EXPECT_FALSE(Physics::Raycast(ahead_, hit, -5));
+}
+
+TEST_F(PhysicsQueryTest, OverlapSphereFindsTouchingAndContainedCollidersOnTheMask) {
+  GameObject* sphere = GameObject::Create("ball");
+  sphere->transform()->SetPosition({3, 0, 10});
+  sphere->AddComponent<engine::SphereCollider>()->SetRadius(0.5f);
+  GameObject* zone = Box("zone", {0, 3, 10});
+  zone->GetComponent<Collider>()->SetIsTrigger(true);
+
+  auto names = [](const std::vector<Collider*>& found) {
+    std::vector<std::string> out;
+    for (Collider* c : found) out.push_back(c->gameObject()->GetName());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using V = std::vector<std::string>;
+  // Centre inside "middle"; "ball" is 2.5 from its surface; the trigger 2.5 above.
+  EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 10}, 0.1f)), V{"middle"});
+  EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 10}, 2.4f)), V{"middle"});
+  EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 10}, 2.6f)), (V{"ball", "middle", "zone"}));
+  EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 10}, 2.6f, Physics::ALL_LAYERS, EQueryTriggerInteraction::IGNORE)),
+            (V{"ball", "middle"}));
+  EXPECT_EQ(names(Physics::OverlapSphere({0, 0, 10}, 6.0f, 1u << 3 | 1u << 5)), (V{"far", "near"}));
+  // The box's corner region: a sphere beside an edge but not touching it.
+  EXPECT_TRUE(Physics::OverlapSphere({1.0f, 1.0f, 5}, 0.70f, 1u << 3).empty());
+  EXPECT_EQ(Physics::OverlapSphere({1.0f, 1.0f, 5}, 0.71f, 1u << 3).size(), 1u);
+}
+
+TEST_F(PhysicsQueryTest, QueriesSeeCollidersAddedRemovedAndChangedSinceTheLastStep) {
+  RaycastHit hit;
+  GameObject* blocker = Box("blocker", {0, 0, 2});
+  ASSERT_TRUE(Physics::Raycast(ahead_, hit));
+  EXPECT_EQ(hit.gameObject, blocker);
+  blocker->GetComponent<engine::BoxCollider>()->SetSize({1, 1, 3});
+  ASSERT_TRUE(Physics::Raycast(ahead_, hit));
+  EXPECT_NEAR(hit.distance, 0.5f, 1e-4);
+  blocker->SetActive(false);
+  ASSERT_TRUE(Physics::Raycast(ahead_, hit));
+  EXPECT_EQ(hit.gameObject, near_);
+  near_->SetLayer(Physics::IGNORE_RAYCAST_LAYER);  // skipped by the default mask
+  ASSERT_TRUE(Physics::Raycast(ahead_, hit));
+  EXPECT_EQ(hit.gameObject, middle_);
+}
+
+}  // namespace
