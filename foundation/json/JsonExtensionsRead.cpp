@@ -1,0 +1,385 @@
+// Extensions, JSON: reading text, lookups and typed reads.
+
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Log.h"
+#include "foundation/json/JsonExtensions.h"
+#include "foundation/json/JsonMapperLite.h"
+#include "foundation/json/JsonNumbers.h"
+#include "foundation/json/JsonReader.h"
+
+namespace Extensions {
+
+namespace {
+constexpr const char* LOG_TAG = "[JsonExtensions] ";
+
+namespace Numbers = VeltoEngine::JsonNumbers;
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The child of `parent` under `key` when `parent` is an object holding one.
+JsonPtr ChildOf(const JsonPtr& parent, std::string_view key) {
+  if (!parent || !parent->IsObject()) return nullptr;
+  return parent->Get(key);
+}
+}  // namespace
+
+JsonPtr LoadJson(std::string_view text) {
+  if (text.empty()) return nullptr;
+  try {
+    VeltoEngine::JsonReader reader(text);
+    return VeltoEngine::JsonMapperLite::ToObject(reader);
+  } catch (const VeltoEngine::JsonReaderError& e) {
+    engine::Log::Error(std::string(LOG_TAG) + "LoadJson: Exception:\nJsonReaderError: " + e.what());
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string(LOG_TAG) + "LoadJson: Exception:\nstd::exception: " + e.what());
+  }
+  return nullptr;
+}
+
+JsonPtr TryGet(const JsonPtr& node, std::string_view key) { return ChildOf(node, key); }
+
+JsonPtr TryGet(const JsonPtr& node, std::string_view key, EJsonType kind) {
+  JsonPtr child = ChildOf(node, key);
+  return child && child->GetJsonType() == kind ? child : nullptr;
+}
+
+JsonPtr TryGet(const JsonPtr& node, const std::vector<std::string>& elements,
+               const std::vector<std::optional<int>>& indices) {
+  JsonPtr current = node;
+  for (size_t i = 0; i < elements.size() && current; ++i) {
+    const std::optional<int> index = i < indices.size() ? indices[i] : std::nullopt;
+    if (index) {
+      if (!current->IsArray()) {
+        engine::Log::Error(std::string(LOG_TAG) + "TryGet: Current data is not array: " +
+                           VeltoEngine::JsonTypeName(current->GetJsonType()));
+        return nullptr;
+      }
+      if (*index < 0 || *index >= current->Count()) {
+        engine::Log::Error(std::string(LOG_TAG) + "TryGet: Index out of range: " + std::to_string(*index));
+        return nullptr;
+      }
+      current = current->At(*index);
+    } else {
+      if (!current->IsObject()) {
+        engine::Log::Error(std::string(LOG_TAG) + "TryGet: Current data is not object: " +
+                           VeltoEngine::JsonTypeName(current->GetJsonType()));
+        return nullptr;
+      }
+      current = current->Get(elements[i]);
+    }
+  }
+  return current;
+}
+
+JsonPtr TryGet(const JsonPtr& node, const std::vector<std::string>& elements,
+               const std::vector<std::optional<int>>& indices, EJsonType kind) {
+  JsonPtr found = TryGet(node, elements, indices);
+  return found && found->GetJsonType() == kind ? found : nullptr;
+}
+
+JsonPtr JsonAtPath(const JsonPtr& root, std::string_view path) {
+  std::vector<std::string> nodes(1);
+  for (char c : path) {
+    if (c == '.' || c == '/')
+      nodes.emplace_back();
+    else
+      nodes.back().push_back(c);
+  }
+  return JsonAtPath(root, nodes, 0);
+}
+
+JsonPtr JsonAtPath(const JsonPtr& root, const std::vector<std::string>& nodes, int startIndex) {
+  JsonPtr current = root;
+  for (size_t i = startIndex < 0 ? 0 : static_cast<size_t>(startIndex); i < nodes.size() && current; ++i)
+    current = TryGet(current, nodes[i]);
+  return current;
+}
+
+std::string TryGetString(const JsonPtr& node, std::string_view key, std::string_view defaultValue) {
+  JsonPtr child = ChildOf(node, key);
+  return child && child->IsString() ? child->GetString() : std::string(defaultValue);
+}
+
+int32_t TryGetInt(const JsonPtr& node, std::string_view key, int32_t defaultValue) {
+  JsonPtr child = ChildOf(node, key);
+  return child && child->IsInt() ? child->GetInt() : defaultValue;
+}
+
+double TryGetDouble(const JsonPtr& node, std::string_view key, double defaultValue) {
+  JsonPtr child = ChildOf(node, key);
+  return child && child->IsDouble() ? child->GetDouble() : defaultValue;
+}
+
+bool TryGetBool(const JsonPtr& node, std::string_view key, bool defaultValue) {
+  JsonPtr child = ChildOf(node, key);
+  return child && child->IsBoolean() ? child->GetBoolean() : defaultValue;
+}
+
+bool TryGetStringValue(const JsonPtr& data, std::string& result, bool allowNonString) {
+  result.clear();
+  if (!data) return false;
+  if (data->IsString()) {
+    result = data->GetString();
+    return true;
+  }
+  if (!allowNonString) return false;
+  result = data->ToString();
+  return true;
+}
+
+bool TryGetBoolValue(const JsonPtr& data, bool& result, bool allowString, bool allowInt) {
+  result = false;
+  if (!data) return false;
+  switch (data->GetJsonType()) {
+    case EJsonType::BOOLEAN: result = data->GetBoolean(); return true;
+    case EJsonType::INT:
+      if (!allowInt) return false;
+      result = data->GetInt() != 0;
+      return true;
+    case EJsonType::LONG:
+      if (!allowInt) return false;
+      result = data->GetLong() != 0;
+      return true;
+    case EJsonType::STRING: {
+      if (!allowString) return false;
+      const std::string_view text = TrimBlanks(data->GetString());
+      if (EqualsIgnoreCase(text, "true") || EqualsIgnoreCase(text, "false")) {
+        result = EqualsIgnoreCase(text, "true");
+        return true;
+      }
+      if (!allowInt) return false;
+      if (const auto v = Numbers::ParseInt32(data->GetString())) {
+        result = *v != 0;
+        return true;
+      }
+      if (const auto v = Numbers::ParseInt64(data->GetString())) {
+        result = *v != 0;
+        return true;
+      }
+      return false;
+    }
+    default: return false;
+  }
+}
+
+bool TryGetIntValue(const JsonPtr& data, int32_t& result, bool allowDouble, bool allowString, bool allowBool) {
+  result = 0;
+  if (!data) return false;
+  switch (data->GetJsonType()) {
+    case EJsonType::INT: result = data->GetInt(); return true;
+    case EJsonType::LONG: {
+      const int64_t v = data->GetLong();
+      if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+      result = static_cast<int32_t>(v);
+      return true;
+    }
+    case EJsonType::DOUBLE: {
+      const double v = data->GetDouble();
+      // A NaN fails both comparisons.
+      if (!allowDouble || !(v >= -2147483648.0 && v <= 2147483647.0)) return false;
+      result = static_cast<int32_t>(v);
+      return true;
+    }
+    case EJsonType::STRING: {
+      if (!allowString) return false;
+      const auto v = Numbers::ParseInt32(data->GetString());
+      if (!v) return false;
+      result = *v;
+      return true;
+    }
+    case EJsonType::BOOLEAN:
+      if (!allowBool) return false;
+      result = data->GetBoolean() ? 1 : 0;
+      return true;
+    default: return false;
+  }
+}
+
+bool TryGetLongValue(const JsonPtr& data, int64_t& result, bool allowDouble, bool allowString, bool allowBool) {
+  result = 0;
+  if (!data) return false;
+  switch (data->GetJsonType()) {
+    case EJsonType::INT: result = data->GetInt(); return true;
+    case EJsonType::LONG: result = data->GetLong(); return true;
+    case EJsonType::DOUBLE: {
+      constexpr double LIMIT = 9223372036854775808.0;  // 2^63, the upper end included
+      const double v = data->GetDouble();
+      if (!allowDouble || !(v >= -LIMIT && v <= LIMIT)) return false;
+      // 2^63 itself has no int64 form: it gives the largest long.
+      result = v >= LIMIT ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(v);
+      return true;
+    }
+    case EJsonType::STRING: {
+      if (!allowString) return false;
+      const auto v = Numbers::ParseInt64(data->GetString());
+      if (!v) return false;
+      result = *v;
+      return true;
+    }
+    case EJsonType::BOOLEAN:
+      if (!allowBool) return false;
+      result = data->GetBoolean() ? 1 : 0;
+      return true;
+    default: return false;
+  }
+}
+
+bool TryGetULongValue(const JsonPtr& data, uint64_t& result, bool allowDouble, bool allowString, bool allowBool) {
+  result = 0;
+  if (!data) return false;
+  switch (data->GetJsonType()) {
+    // Integers give their 64-bit two's-complement bits: -1 is the largest.
+    case EJsonType::INT: result = static_cast<uint64_t>(static_cast<int64_t>(data->GetInt())); return true;
+    case EJsonType::LONG: result = static_cast<uint64_t>(data->GetLong()); return true;
+    case EJsonType::DOUBLE: {
+      constexpr double LIMIT = 18446744073709551616.0;  // 2^64, the upper end included
+      const double v = data->GetDouble();
+      if (!allowDouble || !(v >= 0.0 && v <= LIMIT)) return false;
+      result = v >= LIMIT ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(v);
+      return true;
+    }
+    case EJsonType::STRING: {
+      if (!allowString) return false;
+      const auto v = Numbers::ParseUInt64(data->GetString());
+      if (!v) return false;
+      result = *v;
+      return true;
+    }
+    case EJsonType::BOOLEAN:
+      if (!allowBool) return false;
+      result = data->GetBoolean() ? 1 : 0;
+      return true;
+    default: return false;
+  }
+}
+
+bool TryGetFloatValue(const JsonPtr& data, float& result, bool allowString) {
+  result = 0;
+  if (!data) return false;
+  switch (data->GetJsonType()) {
+    case EJsonType::INT: result = static_cast<float>(data->GetInt()); return true;
+    case EJsonType::LONG: result = static_cast<float>(data->GetLong()); return true;
+    case EJsonType::DOUBLE: {
+      constexpr double LIMIT = 3.4028234663852886e38;  // the largest float
+      const double v = data->GetDouble();
+      if (!(v >= -LIMIT && v <= LIMIT)) return false;
+      result = static_cast<float>(v);
+      return true;
+    }
+    case EJsonType::STRING: {
+      if (!allowString) return false;
+      const auto v = Numbers::ParseFloat(data->GetString());
+      if (!v) return false;
+      result = *v;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool TryGetDoubleValue(const JsonPtr& data, double& result, bool allowString) {
+  result = 0;
+  if (!data) return false;
+  switch (data->GetJsonType()) {
+    case EJsonType::INT: result = data->GetInt(); return true;
+    case EJsonType::LONG: result = static_cast<double>(data->GetLong()); return true;
+    case EJsonType::DOUBLE: result = data->GetDouble(); return true;
+    case EJsonType::STRING: {
+      if (!allowString) return false;
+      const auto v = Numbers::ParseDouble(data->GetString());
+      if (!v) return false;
+      result = *v;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool TryGetStringChildValue(const JsonPtr& parentData, std::string_view childKey, std::string& result,
+                            bool allowNonString) {
+  JsonPtr child = ChildOf(parentData, childKey);
+  if (!child) {
+    result.clear();
+    return false;
+  }
+  return TryGetStringValue(child, result, allowNonString);
+}
+
+bool TryGetBoolChildValue(const JsonPtr& parentData, std::string_view childKey, bool& result, bool allowString,
+                          bool allowInt) {
+  JsonPtr child = ChildOf(parentData, childKey);
+  if (!child) {
+    result = false;
+    return false;
+  }
+  return TryGetBoolValue(child, result, allowString, allowInt);
+}
+
+bool TryGetIntChildValue(const JsonPtr& parentData, std::string_view childKey, int32_t& result, bool allowDouble,
+                         bool allowString, bool allowBool) {
+  JsonPtr child = ChildOf(parentData, childKey);
+  if (!child) {
+    result = 0;
+    return false;
+  }
+  return TryGetIntValue(child, result, allowDouble, allowString, allowBool);
+}
+
+bool TryGetLongChildValue(const JsonPtr& parentData, std::string_view childKey, int64_t& result, bool allowDouble,
+                          bool allowString, bool allowBool) {
+  JsonPtr child = ChildOf(parentData, childKey);
+  if (!child) {
+    result = 0;
+    return false;
+  }
+  return TryGetLongValue(child, result, allowDouble, allowString, allowBool);
+}
+
+bool TryGetULongChildValue(const JsonPtr& parentData, std::string_view childKey, uint64_t& result,
+                           bool allowDouble, bool allowString, bool allowBool) {
+  JsonPtr child = ChildOf(parentData, childKey);
+  if (!child) {
+    result = 0;
+    return false;
+  }
+  return TryGetULongValue(child, result, allowDouble, allowString, allowBool);
+}
+
+bool TryGetFloatChildValue(const JsonPtr& parentData, std::string_view childKey, float& result, bool allowString) {
+  JsonPtr child = ChildOf(parentData, childKey);
+  if (!child) {
+    result = 0;
+    return false;
+  }
+  return TryGetFloatValue(child, result, allowString);
+}
+
+bool TryGetDoubleChildValue(const JsonPtr& parentData, std::string_view childKey, double& result,
+                            bool allowString) {
+  JsonPtr child = ChildOf(parentData, childKey);
+  if (!child) {
+    result = 0;
+    return false;
+  }
+  return TryGetDoubleValue(child, result, allowString);
+}
+
+}  // namespace Extensions
