@@ -1,0 +1,216 @@
+// The save at an app-close event of 10 save-data groups with 100 changed
+// values each, against a hand-written SQLite transaction that writes the
+// same rows (full keys, kinds and values) into the same schema with the
+// same settings (write-ahead log, synchronous FULL).
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Application.h"
+#include "engine/core/Initialisers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/PreferenceStore.h"
+#include "persistence/savedata/SaveDataFacade.h"
+#include "persistence/time/InternetTime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using VeltoEngine::SaveData::SaveDataFacade;
+using VeltoEngine::SaveData::SaveDataGroup;
+
+constexpr int GROUPS = 10;
+constexpr int VALUES = 100;
+constexpr double GOAL_RATIO = 2.0;
+const char* const SAVE_BENCHMARK = "AppClose.Save";
+const char* const PLAIN_BENCHMARK = "PlainSqlite.Transaction";
+
+fs::path& Folder() {
+  static fs::path folder;
+  return folder;
+}
+
+std::string GroupId(int g) { return "bench" + std::to_string(g); }
+std::string Key(int i) { return "value" + std::to_string(i); }
+int32_t IntValue(int i, int gen) { return i * 1000 + gen; }
+float FloatValue(int i, int gen) { return static_cast<float>(i) * 0.5f + static_cast<float>(gen); }
+std::string TextValue(int i, int gen) { return "value " + std::to_string(i) + " of generation " + std::to_string(gen); }
+
+void ChangeEverything(const std::vector<std::shared_ptr<SaveDataGroup>>& groups, int gen) {
+  for (const auto& group : groups) {
+    for (int i = 0; i < VALUES; ++i) {
+      switch (i % 3) {
+        case 0: group->SetInt(Key(i), IntValue(i, gen)); break;
+        case 1: group->SetFloat(Key(i), FloatValue(i, gen)); break;
+        default: group->SetString(Key(i), TextValue(i, gen)); break;
+      }
+    }
+  }
+}
+
+void BM_AppCloseSave(benchmark::State& state) {
+  engine::Paths::SetPersistentDataPath((Folder() / "game").string());
+  VeltoEngine::InternetTime::SetDefaultTimeServerUrl("http://127.0.0.1:9/");
+  engine::Initialisers::RunPhase(engine::InitPhase::SubsystemRegistration);
+  engine::Initialisers::RunPhase(engine::InitPhase::AfterAssembliesLoaded);
+  engine::Initialisers::RunPhase(engine::InitPhase::BeforeSceneLoad);
+  engine::Runtime::Get().RunFrame();  // the first app-open event
+  std::vector<std::shared_ptr<SaveDataGroup>> groups;
+  for (int g = 0; g < GROUPS; ++g) groups.push_back(SaveDataFacade::FindOrCreateSaveDataGroup(GroupId(g)));
+  int generation = 0;
+  ChangeEverything(groups, generation);
+  engine::Application::SetPaused(true);  // the keys exist: each close updates them, as a game does
+  engine::Application::SetPaused(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ChangeEverything(groups, ++generation);
+    state.ResumeTiming();
+    engine::Application::SetPaused(true);
+    state.PauseTiming();
+    engine::Application::SetPaused(false);
+    state.ResumeTiming();
+  }
+  bool saved = false;
+  SaveDataFacade::Save([&](bool ok) { saved = ok; });
+  if (!saved) state.SkipWithError("the save failed");
+}
+
+struct PlainRow {
+  std::string key;
+  int kind;
+  int32_t number;
+  double real;
+  std::string text;
+};
+
+void FillPlain(std::vector<PlainRow>& rows, int gen) {
+  rows.clear();
+  for (int g = 0; g < GROUPS; ++g)
+    for (int i = 0; i < VALUES; ++i)
+      rows.push_back({GroupId(g) + "_" + Key(i), i % 3, IntValue(i, gen), static_cast<double>(FloatValue(i, gen)),
+                      TextValue(i, gen)});
+}
+
+void Check(sqlite3* db, int rc, benchmark::State& state) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) state.SkipWithError(sqlite3_errmsg(db));
+}
+
+void WritePlain(sqlite3* db, sqlite3_stmt* begin, sqlite3_stmt* put, sqlite3_stmt* commit,
+                const std::vector<PlainRow>& rows, benchmark::State& state) {
+  Check(db, sqlite3_step(begin), state);
+  sqlite3_reset(begin);
+  for (const PlainRow& row : rows) {
+    sqlite3_bind_text(put, 1, row.key.data(), static_cast<int>(row.key.size()), SQLITE_STATIC);
+    sqlite3_bind_int(put, 2, row.kind);
+    if (row.kind == 0)
+      sqlite3_bind_int(put, 3, row.number);
+    else if (row.kind == 1)
+      sqlite3_bind_double(put, 3, row.real);
+    else
+      sqlite3_bind_text(put, 3, row.text.data(), static_cast<int>(row.text.size()), SQLITE_STATIC);
+    Check(db, sqlite3_step(put), state);
+    sqlite3_reset(put);
+  }
+  Check(db, sqlite3_step(commit), state);
+  sqlite3_reset(commit);
+}
+
+void BM_PlainSqliteTransaction(benchmark::State& state) {
+  const std::string path = (Folder() / "plain.sqlite").string();
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    state.SkipWithError("cannot open the plain database");
+    sqlite3_close(db);
+    return;
+  }
+  sqlite3_exec(db,
+               "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+               "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+               "WITHOUT ROWID",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt *begin = nullptr, *put = nullptr, *commit = nullptr;
+  sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
+  sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                     "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                     -1, &put, nullptr);
+  std::vector<PlainRow> rows;
+  int generation = 0;
+  FillPlain(rows, generation);
+  WritePlain(db, begin, put, commit, rows, state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    FillPlain(rows, ++generation);
+    state.ResumeTiming();
+    WritePlain(db, begin, put, commit, rows, state);
+  }
+  sqlite3_finalize(begin);
+  sqlite3_finalize(put);
+  sqlite3_finalize(commit);
+  sqlite3_close(db);
+}
+
+BENCHMARK(BM_AppCloseSave)->Name(SAVE_BENCHMARK)->UseRealTime()->Repetitions(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSqliteTransaction)
+    ->Name(PLAIN_BENCHMARK)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->Unit(benchmark::kMillisecond);
+
+// Prints the runs as usual and keeps each benchmark's median.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  MedianReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Repetitions of the two sides alternate, so that disk noise falls on both.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
+  std::error_code ec;
+  Folder() = fs::temp_directory_path(ec) / ("bench-app-close-save-" + std::to_string(::getpid()));
+  fs::create_directories(Folder() / "game", ec);
+  engine::Log::SetEchoToStderr(false);
+
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  engine::PreferenceStore::Close();
+  fs::remove_all(Folder(), ec);
+
+  const auto save = reporter.medians.find(SAVE_BENCHMARK);
+  const auto plain = reporter.medians.find(PLAIN_BENCHMARK);
+  if (save == reporter.medians.end() || plain == reporter.medians.end() || plain->second <= 0.0) {
+    std::printf("goal app_close_save: not measured (goal <= %.1f) missed\n", GOAL_RATIO);
+    return 0;
+  }
+  const double ratio = save->second / plain->second;
+  std::printf("goal app_close_save: %.3f (goal <= %.1f) %s\n", ratio, GOAL_RATIO, ratio <= GOAL_RATIO ? "met" : "missed");
+  return 0;
+}
