@@ -58,6 +58,7 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportA
 // Collects the medians so main can print the goal line.
 class GoalReporter : public benchmark::ConsoleReporter {
  public:
+  GoalReporter() : ConsoleReporter(OO_Tabular) {}
   double frameNs = 0, emptyNs = 0;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {

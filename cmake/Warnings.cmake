@@ -1,6 +1,11 @@
 # Project-wide compile flags: warnings on, IEEE maths, optional sanitizers.
 add_compile_options(-Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 add_compile_options(-fno-fast-math)
+# GCC 12's optimiser reports -Wrestrict and -Wstringop-overflow inside
+# libstdc++'s own string and vector code (known false positives there).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict -Wno-stringop-overflow)
+endif()
 if(WAREHOUSE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

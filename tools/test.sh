@@ -25,3 +25,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 [ -f tests/lsan.supp ] && export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DWAREHOUSE_SANITIZE=ON -DWAREHOUSE_BENCH=OFF
+
+# Fuzz targets: clang with libFuzzer, each run for a bounded time on its seed corpus.
+unset ASAN_OPTIONS UBSAN_OPTIONS
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAREHOUSE_FUZZ=ON \
+  -DWAREHOUSE_BENCH=OFF
+cmake --build build/fuzz -j "$jobs" --target json_reader_fuzz expression_parser_fuzz text_reader_fuzz
+ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 3

@@ -209,7 +209,7 @@ bool Animator::Exit(int layerIndex, int stateIndex, float time) {
   return true;
 }
 
-bool Animator::Start(int layerIndex) {
+bool Animator::StartLayer(int layerIndex) {
   const AnimatorLayer& def = _controller->layers[static_cast<size_t>(layerIndex)];
   LayerRun& l = _layers[static_cast<size_t>(layerIndex)];
   l.current = def.states.empty() ? -1 : (def.defaultState.empty() ? 0 : def.IndexOf(def.defaultState));
@@ -320,7 +320,7 @@ void Animator::Play(std::string_view stateName, int layerIndex, float normalized
   if (!_started) {
     _started = true;
     for (int i = 0; i < layerCount(); ++i)
-      if (!Start(i)) return;
+      if (!StartLayer(i)) return;
   }
   LayerRun& l = _layers[static_cast<size_t>(layerIndex)];
   const int dest = _controller->layers[static_cast<size_t>(layerIndex)].IndexOf(stateName);
@@ -336,7 +336,7 @@ void Animator::CrossFade(std::string_view stateName, float seconds, int layerInd
   if (!_started) {
     _started = true;
     for (int i = 0; i < layerCount(); ++i)
-      if (!Start(i)) return;
+      if (!StartLayer(i)) return;
   }
   LayerRun& l = _layers[static_cast<size_t>(layerIndex)];
   if (l.inTransition && !FinishTransition(layerIndex)) return;
@@ -348,7 +348,7 @@ void Animator::Tick(float deltaTime) {
   if (!_started) {
     _started = true;
     for (int i = 0; i < layerCount(); ++i)
-      if (!Start(i)) return;
+      if (!StartLayer(i)) return;
   }
   const float dt = deltaTime * _speed;
   for (int li = 0; li < layerCount(); ++li) {

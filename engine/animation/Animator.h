@@ -103,7 +103,7 @@ class Animator : public Behaviour {
 
   void Build();
   void ResetParameters();
-  bool Start(int layerIndex);
+  bool StartLayer(int layerIndex);
   Value* Find(std::string_view name, AnimatorParameterType type, const char* caller);
   const Value* Find(std::string_view name, AnimatorParameterType type, const char* caller) const;
   const AnimatorState* StateOf(int layerIndex, int stateIndex) const;
