@@ -4,6 +4,8 @@
 // window. Both end each frame by showing it and waiting for the GPU. Run
 // under tools/with-xvfb.sh (llvmpipe) for the goal figure.
 #include <benchmark/benchmark.h>
+
+#include "bench/support/BenchGoal.h"
 #include <epoxy/gl.h>
 #include <unistd.h>
 
@@ -212,29 +214,10 @@ BENCHMARK(BM_MinimalGlFrame500Boxes)
     ->Repetitions(7)
     ->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual and keeps each benchmark's median.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  MedianReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions of the two sides alternate, so that noise falls on both.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!bench::InitialiseInterleaved(argc, argv)) return 1;
 
   DisplayOptions options;
   options.title = "bench_render";
@@ -251,7 +234,7 @@ int main(int argc, char** argv) {
   BuildScene();
   Runtime::Get().RunFrame();  // first uploads and shader builds outside the timing
 
-  MedianReporter reporter;
+  bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   Display::Close();

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchGoal.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/Initialisers.h"
 #include "engine/core/Log.h"
@@ -169,36 +171,17 @@ BENCHMARK(BM_PlainSqliteTransaction)
     ->Repetitions(9)
     ->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual and keeps each benchmark's median.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  MedianReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions of the two sides alternate, so that disk noise falls on both.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!bench::InitialiseInterleaved(argc, argv)) return 1;
 
   std::error_code ec;
   Folder() = fs::temp_directory_path(ec) / ("bench-app-close-save-" + std::to_string(::getpid()));
   fs::create_directories(Folder() / "game", ec);
   engine::Log::SetEchoToStderr(false);
 
-  MedianReporter reporter;
+  bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   engine::PreferenceStore::Close();

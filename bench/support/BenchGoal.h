@@ -1,0 +1,40 @@
+#pragma once
+
+// Shared pieces of the goal benchmarks: a reporter that keeps each
+// benchmark's median, and start-up that interleaves the repetitions of the
+// measured side and its baseline, so machine noise falls on both.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Prints the runs as usual and keeps each benchmark's median real time.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  MedianReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> medians;
+};
+
+// Initialises Google Benchmark with random interleaving of repetitions;
+// false when the command line had arguments it does not know.
+inline bool InitialiseInterleaved(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  static std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
+}  // namespace bench
