@@ -124,6 +124,8 @@ GameObject* GameObject::FindWithTag(std::string_view tag) {
   return FindLoaded([tag](GameObject* go) { return go->tag() == tag; });
 }
 
+std::vector<Scene*> LoadedScenesForSearch() { return SceneManager::LoadedScenes(); }
+
 void Destroy(Object* object, float delay) {
   if (!IsPresent(object)) return;
   const double d = delay > 0 && delay < 1e9f ? delay : 0.0;

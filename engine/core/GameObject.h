@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
+#include "engine/scene/Scene.h"
 
 namespace engine {
 
@@ -142,6 +143,18 @@ std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
   return _gameObject ? _gameObject->GetComponentsInChildren<T>(includeInactive) : std::vector<T*>{};
 }
 
+// Every live component of type T (or implementing interface T) in the loaded
+// scenes, scenes in load order with the keep scene last, each hierarchy depth
+// first; inactive objects only when asked.
+template <typename T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+// The first of those, or nullptr.
+template <typename T>
+T* FindObjectOfType(bool includeInactive = false) {
+  const std::vector<T*> all = FindObjectsOfType<T>(includeInactive);
+  return all.empty() ? nullptr : all.front();
+}
+
 // Destroys a scene object or component at the end of the frame (or after
 // `delay` seconds of game time).
 void Destroy(Object* object, float delay = 0.0f);
@@ -149,5 +162,16 @@ void Destroy(Object* object, float delay = 0.0f);
 void DestroyImmediate(Object* object);
 // Keeps a root object (or the root of a child) across single scene loads.
 void DontDestroyOnLoad(Object* object);
+
+std::vector<Scene*> LoadedScenesForSearch();
+
+template <typename T>
+std::vector<T*> FindObjectsOfType(bool includeInactive) {
+  std::vector<T*> out;
+  for (Scene* scene : LoadedScenesForSearch())
+    for (GameObject* root : scene->GetRootGameObjects())
+      if (IsPresent(root)) root->GetComponentsInChildren<T>(out, includeInactive);
+  return out;
+}
 
 }  // namespace engine

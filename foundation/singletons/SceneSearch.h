@@ -13,13 +13,8 @@ namespace VeltoEngine::detail {
 // first), among those the filter accepts.
 template <typename T>
 T* FindFirstLiveInstance(const std::function<bool(T*)>& accept = {}) {
-  for (engine::Scene* scene : engine::SceneManager::LoadedScenes()) {
-    for (engine::GameObject* root : scene->GetRootGameObjects()) {
-      if (!engine::IsPresent(root)) continue;
-      for (T* candidate : root->GetComponentsInChildren<T>(false))
-        if (engine::IsPresent(candidate) && (!accept || accept(candidate))) return candidate;
-    }
-  }
+  for (T* candidate : engine::FindObjectsOfType<T>())
+    if (!accept || accept(candidate)) return candidate;
   return nullptr;
 }
 

@@ -180,6 +180,14 @@ TEST_F(LifecycleTest, FindingComponentsByTypeAndInterface) {
   EXPECT_EQ(m->GetComponentInParent<engine::Transform>(), child->transform());
   EXPECT_EQ(GameObject::Find("child"), nullptr);  // inactive objects are not found
   EXPECT_EQ(GameObject::Find("root"), root);
+  EXPECT_EQ(engine::FindObjectOfType<IMarker>(), nullptr);
+  EXPECT_EQ(engine::FindObjectOfType<IMarker>(true), m);
+  GameObject* kept = GameObject::Create("kept");
+  auto* keptMarker = kept->AddComponent<Marked>();
+  engine::DontDestroyOnLoad(kept);
+  child->SetActive(true);
+  // The keep scene is searched last.
+  EXPECT_EQ(engine::FindObjectsOfType<Marked>(), (std::vector<Marked*>{m, keptMarker}));
 }
 
 }  // namespace
