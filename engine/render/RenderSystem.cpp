@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
@@ -8,8 +9,10 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugLines.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/ImmediateBatch.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/PostEffect.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderTexture.h"
@@ -27,6 +30,12 @@ struct State {
   const CameraRenderState* current = nullptr;
   std::vector<DrawItem> items;
   Ref<Material> copyMaterial;
+  // Graphics::DrawMesh queue, with handles that tell whether its objects
+  // still live when the frame is drawn.
+  std::vector<QueuedMeshDraw> queued;
+  std::vector<std::array<ObjectHandle, 3>> queuedHandles;  // mesh, material, camera
+  std::vector<Graphics::DrawnQueuedMesh> drawnQueued;
+  std::vector<Graphics::DrawnQueuedMesh> drawnQueuedBuilding;
 };
 
 // Never destroyed: meshes and textures freed during the program's exit
@@ -63,11 +72,27 @@ const Material* CopyMaterial() {
   return s.copyMaterial.Get();
 }
 
-bool OnLayers(const Camera& camera, const Renderer& renderer) {
-  const GameObject* go = renderer.gameObject();
-  const int layer = go ? go->layer() : 0;
+bool OnLayer(const Camera& camera, int layer) {
   if (layer < 0 || layer > 31) return false;
   return ((static_cast<uint32_t>(camera.cullingMask()) >> static_cast<uint32_t>(layer)) & 1u) != 0;
+}
+
+bool OnLayers(const Camera& camera, const Renderer& renderer) {
+  const GameObject* go = renderer.gameObject();
+  return OnLayer(camera, go ? go->layer() : 0);
+}
+
+// Adds the queued draws this camera takes: its own, or any on its layers.
+void CollectQueuedDraws(State& s, const Camera& camera, RenderContext& context) {
+  for (size_t i = 0; i < s.queued.size(); ++i) {
+    const QueuedMeshDraw& draw = s.queued[i];
+    const auto& handles = s.queuedHandles[i];
+    if (!handles[0].IsAlive() || !handles[1].IsAlive()) continue;  // destroyed since it was queued
+    if (draw.camera && handles[2].Get() != &camera) continue;  // meant for another camera
+    if (!OnLayer(camera, draw.layer)) continue;
+    context.Add(draw.mesh, draw.material, draw.matrix);
+    s.drawnQueuedBuilding.push_back({&camera, draw});
+  }
 }
 }  // namespace
 
@@ -117,6 +142,10 @@ void RenderSystem::RenderFrame() {
   for (Camera* camera : cameras)
     if (IsPresent(camera) && camera->isActiveAndEnabled()) RenderCamera(*camera);
   s.backend->EndFrame();
+  s.queued.clear();
+  s.queuedHandles.clear();
+  s.drawnQueued.swap(s.drawnQueuedBuilding);
+  s.drawnQueuedBuilding.clear();
   DebugLines::EndFrame();
   ImmediateBatch::EndFrame();
   s.stats = s.building;
@@ -160,6 +189,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
     else
       ++s.building.renderersCulled;
   }
+  CollectQueuedDraws(s, camera, context);
   if (&camera == Camera::main()) {
     DebugLines::Collect(context);
     ImmediateBatch::Collect(context);
@@ -200,6 +230,18 @@ void RenderSystem::Blit(RenderTexture* source, RenderTexture* destination, const
   ++s.building.blits;
 }
 
+void RenderSystem::QueueMeshDraw(const QueuedMeshDraw& draw) {
+  State& s = S();
+  s.queued.push_back(draw);
+  s.queuedHandles.push_back({ObjectHandle::Of(draw.mesh), ObjectHandle::Of(draw.material),
+                             ObjectHandle::Of(draw.camera)});
+  EnsureFrameHook();  // the queue is cleared by the frame even with no camera
+}
+
+const std::vector<QueuedMeshDraw>& RenderSystem::QueuedMeshDraws() { return S().queued; }
+
+const std::vector<Graphics::DrawnQueuedMesh>& RenderSystem::LastFrameQueuedMeshDraws() { return S().drawnQueued; }
+
 void RenderSystem::ReleaseGpuResources(int64_t instanceId) { S().backend->Release(instanceId); }
 
 void RenderSystem::Reset() {
@@ -212,6 +254,10 @@ void RenderSystem::Reset() {
   s.current = nullptr;
   s.items.clear();
   s.copyMaterial.Reset();
+  s.queued.clear();
+  s.queuedHandles.clear();
+  s.drawnQueued.clear();
+  s.drawnQueuedBuilding.clear();
   if (s.backend->isNull()) s.backend = std::make_unique<NullRenderBackend>();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/render/Graphics.h"
 #include "engine/render/RenderBackend.h"
 
 namespace engine {
@@ -59,6 +60,12 @@ class RenderSystem {
   static void Blit(RenderTexture* source, RenderTexture* destination, const Material* material);
   // The camera being drawn, or nullptr between cameras.
   static const CameraRenderState* CurrentCamera();
+
+  // Graphics::DrawMesh: queues a checked draw for the next frame; the frame
+  // draws it with the cameras that take it and then clears the queue.
+  static void QueueMeshDraw(const QueuedMeshDraw& draw);
+  static const std::vector<QueuedMeshDraw>& QueuedMeshDraws();
+  static const std::vector<Graphics::DrawnQueuedMesh>& LastFrameQueuedMeshDraws();
 
   // Called by meshes, textures and shaders as they are destroyed.
   static void ReleaseGpuResources(int64_t instanceId);

@@ -6,6 +6,7 @@
 // includes the scene-object, geometry, delayed-call and text parts. The JSON
 // part is in foundation/json/JsonExtensions.h.
 
+#include "foundation/extensions/DrawExtensions.h"
 #include "foundation/extensions/GeometryExtensions.h"
 #include "foundation/extensions/InvokeExtensions.h"
 #include "foundation/extensions/SceneExtensions.h"
