@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchGoal.h"
+#include "bench/support/PlainSqliteBaseline.h"
 
 #include "engine/core/Log.h"
 #include "engine/platform/PreferenceStore.h"
@@ -73,42 +74,10 @@ void BM_PreferenceStoreFlush(benchmark::State& state) {
   PreferenceStore::Close();
 }
 
-struct PlainRow {
-  std::string key;
-  int kind;
-  int32_t number;
-  double real;
-  std::string text;
-};
-
-void Check(sqlite3* db, int rc, benchmark::State& state) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) state.SkipWithError(sqlite3_errmsg(db));
-}
-
-void WritePlain(sqlite3* db, sqlite3_stmt* begin, sqlite3_stmt* put, sqlite3_stmt* commit,
-                const std::vector<PlainRow>& rows, benchmark::State& state) {
-  Check(db, sqlite3_step(begin), state);
-  sqlite3_reset(begin);
-  for (const PlainRow& row : rows) {
-    sqlite3_bind_text(put, 1, row.key.data(), static_cast<int>(row.key.size()), SQLITE_STATIC);
-    sqlite3_bind_int(put, 2, row.kind);
-    if (row.kind == 0)
-      sqlite3_bind_int(put, 3, row.number);
-    else if (row.kind == 1)
-      sqlite3_bind_double(put, 3, row.real);
-    else
-      sqlite3_bind_text(put, 3, row.text.data(), static_cast<int>(row.text.size()), SQLITE_STATIC);
-    Check(db, sqlite3_step(put), state);
-    sqlite3_reset(put);
-  }
-  Check(db, sqlite3_step(commit), state);
-  sqlite3_reset(commit);
-}
-
-void FillPlain(std::vector<PlainRow>& rows, int g) {
+void FillPlain(std::vector<bench::PlainRow>& rows, int g) {
   rows.resize(ROWS);
   for (int i = 0; i < ROWS; ++i) {
-    PlainRow& row = rows[static_cast<size_t>(i)];
+    bench::PlainRow& row = rows[static_cast<size_t>(i)];
     row.key = Key(i);
     row.kind = i % 3;
     row.number = IntValue(i, g);
@@ -118,39 +87,7 @@ void FillPlain(std::vector<PlainRow>& rows, int g) {
 }
 
 void BM_PlainSqliteTransaction(benchmark::State& state) {
-  const std::string path = (Folder() / "plain.sqlite").string();
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    state.SkipWithError("cannot open the plain database");
-    sqlite3_close(db);
-    return;
-  }
-  sqlite3_exec(db,
-               "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-               "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
-               "WITHOUT ROWID",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt *begin = nullptr, *put = nullptr, *commit = nullptr;
-  sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
-  sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
-                     "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                     -1, &put, nullptr);
-  std::vector<PlainRow> rows;
-  int generation = 0;
-  FillPlain(rows, generation);
-  WritePlain(db, begin, put, commit, rows, state);
-  for (auto _ : state) {
-    state.PauseTiming();
-    FillPlain(rows, ++generation);
-    state.ResumeTiming();
-    WritePlain(db, begin, put, commit, rows, state);
-  }
-  sqlite3_finalize(begin);
-  sqlite3_finalize(put);
-  sqlite3_finalize(commit);
-  sqlite3_close(db);
+  bench::RunPlainSqliteBaseline(state, (Folder() / "plain.sqlite").string(), FillPlain);
 }
 
 BENCHMARK(BM_PreferenceStoreFlush)->Name(STORE_BENCHMARK)->UseRealTime()->Repetitions(9)->Unit(benchmark::kMillisecond);

@@ -90,6 +90,15 @@ void SaveDataBuffer::SetValue(const std::string& key, EValueTypeID type, const T
   _keyValuePairs[key] = std::move(entry);
 }
 
+// The typed setters in the header call these from other files.
+template void SaveDataBuffer::SetValue<bool>(const std::string&, EValueTypeID, const bool&);
+template void SaveDataBuffer::SetValue<int32_t>(const std::string&, EValueTypeID, const int32_t&);
+template void SaveDataBuffer::SetValue<int64_t>(const std::string&, EValueTypeID, const int64_t&);
+template void SaveDataBuffer::SetValue<uint64_t>(const std::string&, EValueTypeID, const uint64_t&);
+template void SaveDataBuffer::SetValue<float>(const std::string&, EValueTypeID, const float&);
+template void SaveDataBuffer::SetValue<double>(const std::string&, EValueTypeID, const double&);
+template void SaveDataBuffer::SetValue<std::string>(const std::string&, EValueTypeID, const std::string&);
+
 void SaveDataBuffer::Load(const DOnLoadSaveResult& onResult) {
   if (_loadSaveHandler) {
     _loadSaveHandler->Load(*this, onResult);
