@@ -6,27 +6,13 @@ their original (t, b, c, d) form with b = 0, c = 1, d = 1, independently of
 the engine's C++ code. Run: python3 tools/penner_table.py > tests/engine/TweenEaseTable.h
 """
 import math
+import os
+import sys
 
-def out_bounce(t, b, c, d):
-    t /= d
-    if t < 1 / 2.75:
-        return c * (7.5625 * t * t) + b
-    if t < 2 / 2.75:
-        t -= 1.5 / 2.75
-        return c * (7.5625 * t * t + 0.75) + b
-    if t < 2.5 / 2.75:
-        t -= 2.25 / 2.75
-        return c * (7.5625 * t * t + 0.9375) + b
-    t -= 2.625 / 2.75
-    return c * (7.5625 * t * t + 0.984375) + b
-
-def in_bounce(t, b, c, d):
-    return c - out_bounce(d - t, 0, c, d) + b
-
-def in_out_bounce(t, b, c, d):
-    if t < d / 2:
-        return in_bounce(t * 2, 0, c, d) * 0.5 + b
-    return out_bounce(t * 2 - d, 0, c, d) * 0.5 + c * 0.5 + b
+# The bounce and back curves are the same published equations the framework's
+# easing table uses; take them from there rather than writing them twice.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from easing_reference import in_back, in_bounce, in_out_back, in_out_bounce, out_back, out_bounce  # noqa: E402
 
 def elastic(kind, t, b, c, d):
     s_default = 1.70158
@@ -55,20 +41,6 @@ def elastic(kind, t, b, c, d):
     t -= 1
     return a * math.pow(2, -10 * t) * math.sin((t * d - s) * (2 * math.pi) / p) * 0.5 + c + b
 
-S = 1.70158
-def in_back(t, b, c, d, s=S):
-    t /= d
-    return c * t * t * ((s + 1) * t - s) + b
-def out_back(t, b, c, d, s=S):
-    t = t / d - 1
-    return c * (t * t * ((s + 1) * t + s) + 1) + b
-def in_out_back(t, b, c, d, s=S):
-    s *= 1.525
-    t /= d / 2
-    if t < 1:
-        return c / 2 * (t * t * ((s + 1) * t - s)) + b
-    t -= 2
-    return c / 2 * (t * t * ((s + 1) * t + s) + 2) + b
 
 def in_out(t, power):
     t *= 2
