@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
+#include "persistence/lifecycle/InstanceEnsuringEvent.h"
 #include "persistence/time/DateTime.h"
 
 namespace VeltoEngine {
@@ -22,25 +23,7 @@ class AppOpenCloseEvents final : public engine::Behaviour {
   using Handler = engine::Delegate<void()>;
 
   // An event whose subscription brings the component into being first.
-  class LifecycleEvent {
-   public:
-    void Add(const Handler& handler) {
-      EnsureInstance();
-      _event.Add(handler);
-    }
-    template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Handler>>>
-    engine::EventToken Add(F&& callable) {
-      EnsureInstance();
-      return _event.Add(std::forward<F>(callable));
-    }
-    bool Remove(const Handler& handler) { return _event.Remove(handler); }
-    bool Remove(engine::EventToken token) { return _event.Remove(token); }
-    size_t Count() const { return _event.Count(); }
-
-   private:
-    friend class AppOpenCloseEvents;
-    engine::Event<> _event;
-  };
+  using LifecycleEvent = InstanceEnsuringEvent<AppOpenCloseEvents>;
 
   static constexpr const char* LOG_TAG = "[AppOpenCloseEvents] ";
   static constexpr const char* OBJECT_NAME = "AppOpenCloseEvents";

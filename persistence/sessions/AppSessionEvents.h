@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
+#include "persistence/lifecycle/InstanceEnsuringEvent.h"
 #include "persistence/prefs/PlayerPrefsValue.h"
 #include "persistence/time/DateTime.h"
 
@@ -26,24 +27,7 @@ class AppSessionEvents final : public engine::Behaviour {
   using Handler = engine::Delegate<void()>;
 
   // A static event whose subscription brings the component into being.
-  class SessionEvent {
-   public:
-    void Add(const Handler& handler) {
-      EnsureInstance();
-      _event.Add(handler);
-    }
-    template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Handler>>>
-    engine::EventToken Add(F&& callable) {
-      EnsureInstance();
-      return _event.Add(std::forward<F>(callable));
-    }
-    bool Remove(const Handler& handler) { return _event.Remove(handler); }
-    bool Remove(engine::EventToken token) { return _event.Remove(token); }
-
-   private:
-    friend class AppSessionEvents;
-    engine::Event<> _event;
-  };
+  using SessionEvent = InstanceEnsuringEvent<AppSessionEvents>;
 
   static constexpr const char* LOG_TAG = "[AppSessionEvents] ";
   static constexpr const char* RESOURCE_NAME = "AppSessionEvents";
@@ -75,6 +59,7 @@ class AppSessionEvents final : public engine::Behaviour {
   void OnDestroy() override;
 
  private:
+  friend class InstanceEnsuringEvent<AppSessionEvents>;
   static void EnsureInstance();
   void OnAppOpened();
   void OnAppClosed();
