@@ -23,7 +23,7 @@ void Invoker::Schedule(Behaviour* target, const std::string& method, double dela
     Log::Warning("[Invoker] Invoke: method '" + method + "' is not registered for '" + target->GetName() + "'");
     return;
   }
-  _calls.push_back({target->Handle(), method, Time::time() + std::max(0.0, delay), rate, Time::frameCount()});
+  _calls.push_back({target->Handle(), method, Time::time() + std::max(0.0, delay), rate});
 }
 
 void Invoker::Cancel(const Behaviour* target, const std::string& method) {

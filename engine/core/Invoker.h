@@ -29,7 +29,6 @@ class Invoker {
     std::string method;
     double dueTime;
     double rate;
-    uint64_t scheduledFrame;
     bool cancelled = false;
   };
   std::vector<Call> _calls;
