@@ -23,6 +23,9 @@ struct State {
   PlayerPrefsValue<DateTime> appClosedTime{AppOpenCloseEvents::APP_CLOSED_TIME_KEY, &PlayerPrefsUtils::GetDateTime,
                                            &PlayerPrefsUtils::SetDateTime,
                                            AppOpenCloseEvents::INVALID_APP_CLOSED_TIME()};
+  PlayerPrefsValue<DateTime> appClosedTimeUtc{AppOpenCloseEvents::APP_CLOSED_TIME_UTC_KEY,
+                                              &PlayerPrefsUtils::GetDateTime, &PlayerPrefsUtils::SetDateTime,
+                                              AppOpenCloseEvents::INVALID_APP_CLOSED_TIME()};
   PlayerPrefsValue<float> savedAppOpenLength{AppOpenCloseEvents::SAVED_APP_OPEN_LENGTH_KEY,
                                              &PlayerPrefsUtils::GetFloat, &PlayerPrefsUtils::SetFloat, 0.0f, true};
   bool isClosedForPopup = false;
@@ -62,6 +65,13 @@ bool AppOpenCloseEvents::_pHasAppClosedTime() {
 
 TimeSpan AppOpenCloseEvents::_pAppClosedTimeSpan() {
   return InternetTime::_pFallbackNow() - S().appClosedTime._pValue();
+}
+
+bool AppOpenCloseEvents::TryGetAppClosedTimeSpanUtc(TimeSpan& span) {
+  const DateTime closedUtc = S().appClosedTimeUtc._pValue();
+  if (closedUtc == INVALID_APP_CLOSED_TIME()) return false;
+  span = InternetTime::_pFallbackNowUtc() - closedUtc;
+  return true;
 }
 
 float AppOpenCloseEvents::_pAppOpenLength() {
@@ -115,9 +125,11 @@ void AppOpenCloseEvents::OnApplicationQuit() {
 void AppOpenCloseEvents::OnDestroy() {
   if (!IsLive()) return;
   S().instance.Reset();
+  // The close's save still adds the open time since the last save, so the
+  // save subscription ends only after the close has been handled.
+  OnAppClosed(false);
   SaveData::SaveDataFacade::_pOnSave().Remove<&AppOpenCloseEvents::OnSave>(this);
   engine::Application::pauseChanged().Remove<&AppOpenCloseEvents::OnApplicationPause>(this);
-  OnAppClosed(false);
 }
 
 void AppOpenCloseEvents::OnAppOpened(bool checkPopup) {
@@ -136,7 +148,10 @@ void AppOpenCloseEvents::OnAppClosed(bool checkPopup) {
   if (s.hasHandledAppClose) return;
   if (checkPopup) CheckClosingForPopup();
   s.isClosedForPopup = false;
-  s.appClosedTime._pValue(InternetTime::_pFallbackNow());
+  // One clock reading for both stamps, so they name the same moment.
+  const DateTime nowUtc = InternetTime::_pFallbackNowUtc();
+  s.appClosedTime._pValue(nowUtc.ToLocal(engine::Time::Clock().LocalUtcOffsetMinutes()));
+  s.appClosedTimeUtc._pValue(nowUtc);
   s.onAppClose._event.Raise();
   s.hasHandledAppClose = true;
   s.hasHandledAppOpen = false;

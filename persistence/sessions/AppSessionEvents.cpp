@@ -9,7 +9,6 @@
 #include "engine/core/StaticReset.h"
 #include "persistence/lifecycle/AppOpenCloseEvents.h"
 #include "persistence/prefs/PlayerPrefsUtils.h"
-#include "persistence/time/InternetTime.h"
 
 ENGINE_REGISTER_TYPE(VeltoEngine::AppSessionEvents) {}
 
@@ -40,9 +39,7 @@ AppSessionEvents::AppSessionEvents()
       _currSessionLength(CURR_SESSION_LENGTH_KEY, &PlayerPrefsUtils::GetFloat, &PlayerPrefsUtils::SetFloat, 0.0f,
                          true),
       _prevSessionsLength(PREV_SESSIONS_LENGTH_KEY, &PlayerPrefsUtils::GetFloat, &PlayerPrefsUtils::SetFloat, 0.0f,
-                          true),
-      _appClosedTimeUtc(APP_CLOSED_TIME_UTC_KEY, &PlayerPrefsUtils::GetDateTime, &PlayerPrefsUtils::SetDateTime,
-                        DateTime::MinValue(), true) {}
+                          true) {}
 
 AppSessionEvents::SessionEvent& AppSessionEvents::_pOnBeginSession() { return S().onBeginSession; }
 AppSessionEvents::SessionEvent& AppSessionEvents::_pOnEndSession() { return S().onEndSession; }
@@ -124,12 +121,14 @@ float AppSessionEvents::OpenSecondsSinceLastCount() const {
 }
 
 bool AppSessionEvents::TryGetClosedSeconds(double& seconds) {
-  const DateTime closedUtc = _appClosedTimeUtc._pValue();
-  if (closedUtc != DateTime::MinValue()) {
-    seconds = (InternetTime::_pFallbackNowUtc() - closedUtc).TotalSeconds();
+  // Every close is stamped by the app open/close events, whether or not this
+  // component was there, so the span is never measured from a stale close.
+  TimeSpan closedUtc;
+  if (AppOpenCloseEvents::TryGetAppClosedTimeSpanUtc(closedUtc)) {
+    seconds = closedUtc.TotalSeconds();
     return true;
   }
-  // No stamp of our own yet: the lifecycle's stored close, if any.
+  // A store from before the UTC stamp: the local one, if any.
   if (!AppOpenCloseEvents::_pHasAppClosedTime()) return false;
   seconds = AppOpenCloseEvents::_pAppClosedTimeSpan().TotalSeconds();
   return true;
@@ -157,7 +156,6 @@ void AppSessionEvents::OnAppClosed() {
   _hasHandledOpen = false;
   _currSessionLength._pValue(_currSessionLength._pValue() + OpenSecondsSinceLastCount());
   _countedAppOpenLength = AppOpenCloseEvents::_pAppOpenLength();
-  _appClosedTimeUtc._pValue(InternetTime::_pFallbackNowUtc());
 }
 
 void AppSessionEvents::BeginSession() {

@@ -17,9 +17,9 @@ namespace VeltoEngine {
 // current session's length and the earlier sessions' total in the
 // preference store, each flushed when it changes.
 //
-// The closed span is measured between two UTC times (the close is stamped
-// in UTC under "SSFC_ACTU"), so a change of the device's time zone while the
-// application is closed does not move it.
+// The closed span is measured between two UTC times (the app open/close
+// events stamp every close in UTC beside the local stamp), so a change of the
+// device's time zone while the application is closed does not move it.
 class AppSessionEvents final : public engine::Behaviour {
   ENGINE_TYPE(AppSessionEvents, engine::Behaviour)
 
@@ -34,7 +34,6 @@ class AppSessionEvents final : public engine::Behaviour {
   static constexpr const char* IS_NEW_SESSION_KEY = "SSFC_INS";
   static constexpr const char* CURR_SESSION_LENGTH_KEY = "SSFC_CSLN";
   static constexpr const char* PREV_SESSIONS_LENGTH_KEY = "SSFC_PSLN";
-  static constexpr const char* APP_CLOSED_TIME_UTC_KEY = "SSFC_ACTU";
   static constexpr float DEFAULT_APP_CLOSED_LENGTH_MAX_SECS = 600.0f;
 
   static SessionEvent& _pOnBeginSession();
@@ -69,13 +68,12 @@ class AppSessionEvents final : public engine::Behaviour {
   // Seconds the application has been open since the last close was counted.
   float OpenSecondsSinceLastCount() const;
   // The closed span, when a close was stamped.
-  bool TryGetClosedSeconds(double& seconds);
+  static bool TryGetClosedSeconds(double& seconds);
 
   float _appClosedLengthMaxSecs = DEFAULT_APP_CLOSED_LENGTH_MAX_SECS;
   PlayerPrefsValue<bool> _isNewSession;
   PlayerPrefsValue<float> _currSessionLength;
   PlayerPrefsValue<float> _prevSessionsLength;
-  PlayerPrefsValue<DateTime> _appClosedTimeUtc;
   // The application's all-time open length when the current session's
   // length was last brought up to date.
   float _countedAppOpenLength = 0.0f;

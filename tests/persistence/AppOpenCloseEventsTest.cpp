@@ -115,6 +115,24 @@ TEST_F(AppOpenCloseEventsTest, TheClosedTimeIsStampedBeforeTheCloseHandlersAndKe
   EXPECT_NEAR(AppOpenCloseEvents::_pAppClosedTimeSpan().TotalSeconds(), 30.25, 1e-6);
 }
 
+// Teardown without a quit (the component destroyed) closes too, and that
+// close's save still adds the open time since the last save; a new run
+// finds it.
+TEST_F(AppOpenCloseEventsTest, TeardownSavesTheOpenTimeSinceTheLastSave) {
+  Frame();  // the first frame: not counted
+  Frame(0.5);
+  Frame(0.25);
+  engine::Destroy(AppOpenCloseEvents::_pInstance());
+  Frame(0.0);
+  ASSERT_EQ(events.back(), "close");
+  DropUnflushed();
+  EXPECT_FLOAT_EQ(PreferenceStore::GetFloat(AppOpenCloseEvents::SAVED_APP_OPEN_LENGTH_KEY, -1), 0.75f);
+  engine::ResetEngine();
+  PrepareProcess();
+  StartUp();
+  EXPECT_FLOAT_EQ(AppOpenCloseEvents::_pAppOpenLength(), 0.75f);
+}
+
 // Every way the application stops or pauses makes what was written before
 // it durable: the save flushes the store inside the close.
 TEST_F(AppOpenCloseEventsTest, PauseMinimiseAndQuitMakeProgressDurable) {

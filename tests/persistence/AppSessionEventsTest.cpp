@@ -7,7 +7,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/PreferenceStore.h"
+#include "persistence/serialization/InvariantFormat.h"
 #include "persistence/sessions/AppSessionEvents.h"
+#include "persistence/time/DateTime.h"
 #include "PersistenceTestSupport.h"
 
 namespace {
@@ -99,6 +101,41 @@ TEST_F(AppSessionEventsTest, ATimeZoneChangeDoesNotMoveTheClosedSpan) {
   _clock->SetLocalUtcOffsetMinutes(-600);
   RestartAfter(3600.0);
   EXPECT_EQ(trace, (std::vector<std::string>{"end", "begin"}));
+}
+
+// The closed span runs from the last close of any run: a run without the
+// session component still stamps its close (in UTC, beside the local
+// stamp), so a short break after it resumes the session. A store that has
+// only the local stamp measures from that one.
+TEST_F(AppSessionEventsTest, TheSpanRunsFromTheLastCloseEvenOfARunWithoutTheComponent) {
+  Frame(0.0);
+  Frames(60, 1.0);
+  engine::Application::NotifyQuit();
+  engine::ResetEngine();
+  AppSessionEvents::ResetForTests();
+  _clock->Advance(30.0);
+  PrepareProcess();
+  StartUp();  // a run whose scenes hold no session component
+  Frame(0.0);
+  Frames(7200, 1.0);
+  _clock->SetLocalUtcOffsetMinutes(-600);
+  RestartAfter(60.0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"resume"}));
+  EXPECT_EQ(PreferenceStore::GetString("AOCE_ACTU", "").size(), 19u);
+
+  PreferenceStore::DeleteKey("AOCE_ACTU");
+  PreferenceStore::SetString(AppOpenCloseEvents::APP_CLOSED_TIME_KEY,
+                             VeltoEngine::InvariantFormat::FormatDateTime(VeltoEngine::DateTime::Now()));
+  PreferenceStore::Flush();
+  engine::ResetEngine();
+  AppSessionEvents::ResetForTests();
+  _clock->Advance(120.0);
+  PrepareProcess();
+  StartUp();
+  trace.clear();
+  Subscribe();
+  Frame(0.0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"resume"}));
 }
 
 TEST_F(AppSessionEventsTest, ASecondComponentIsRefused) {
