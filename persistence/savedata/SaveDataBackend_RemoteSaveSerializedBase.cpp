@@ -1,5 +1,7 @@
 #include "persistence/savedata/SaveDataBackend_RemoteSaveSerializedBase.h"
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
@@ -91,6 +93,13 @@ void Base::CheckCurrentUser() {
   // earlier run) stays.
   const bool copyIsAnotherUsers = _localCacheUser._pValue() != user;
   ClearCache(user.has_value() && copyIsAnotherUsers);
+  // A waiting save holds the previous user's data.
+  DropQueuedRemoteSave();
+}
+
+std::optional<std::string> Base::LocalCopyOf(const std::optional<std::string>& user) {
+  if (!_isLocalCacheEnabled || _localCacheUser._pValue() != user) return std::nullopt;
+  return _localCache._pValue();
 }
 
 void Base::ClearCache(bool eraseLocalCopy) {
@@ -140,17 +149,20 @@ void Base::ReadIntoBuffer(const std::optional<std::string>& text) {
 }
 
 void Base::Load(SaveDataBuffer&, const DOnLoadSaveResult& onResult) {
-  // The copy is taken now, and only when it is this user's.
-  std::optional<std::string> localCopy;
-  const bool hasLocalCopy = _isLocalCacheEnabled && _localCacheUser._pValue() == _currUserId;
-  if (hasLocalCopy) localCopy = _localCache._pValue();
-  RequestRemoteLoad([this, localCopy, hasLocalCopy, onResult](bool success, const std::optional<std::string>& text) {
+  // The copy is taken now, and only when it is this user's; without one
+  // (a fresh install offline) the local result is the empty buffer.
+  const std::optional<std::string> requestUser = _currUserId;
+  const std::optional<std::string> localCopy = LocalCopyOf(requestUser);
+  RequestRemoteLoad([this, requestUser, localCopy, onResult](bool success, const std::optional<std::string>& text) {
     ELoadSaveResult result = ELoadSaveResult::FAIL;
     if (success) {
       ReadIntoBuffer(text);
       result = ELoadSaveResult::SUCCESS_REMOTE;
-    } else if (hasLocalCopy) {
-      ReadIntoBuffer(localCopy);
+    } else if (_isLocalCacheEnabled) {
+      // A load that waited for a sign-in serves the copy of the user it
+      // ends up loading for.
+      CheckCurrentUser();
+      ReadIntoBuffer(_currUserId == requestUser ? localCopy : LocalCopyOf(_currUserId));
       result = ELoadSaveResult::SUCCESS_LOCAL;
     }
     _lastLoadResult = result;
@@ -159,6 +171,13 @@ void Base::Load(SaveDataBuffer&, const DOnLoadSaveResult& onResult) {
 }
 
 void Base::Save(SaveDataBuffer&, const DOnLoadSaveResult& onResult) {
+  if (!_currUserId) {
+    // Nobody owns the buffer: saving it would replace a user's copies.
+    engine::Log::Warning("[" + _saveDataBackendId + "] Save: No current user, nothing saved");
+    _lastSaveResult = ELoadSaveResult::FAIL;
+    if (onResult) onResult(false);
+    return;
+  }
   const std::string text = _saveDataBuffer.Serialize();
   bool storedLocally = false;
   if (_isLocalCacheEnabled) {
@@ -202,6 +221,7 @@ void Base::RequestRemoteLoad(const DOnRemoteLoadImplResult& onResult) {
 
 void Base::IssueRemoteSave(const std::string& text) {
   _currOp = ELoadSaveOp::SAVE;
+  _runningSaveCallbackCount = _onRemoteSaveResult.size();
   std::weak_ptr<bool> alive = _alive;
   RemoteSaveImpl(text, [this, alive](bool success) {
     if (alive.lock()) OnRemoteSaveComplete(success);
@@ -216,11 +236,28 @@ void Base::IssueRemoteLoad() {
   });
 }
 
+void Base::DropQueuedRemoteSave() {
+  if (!_isRemoteSaveQueued) return;
+  _isRemoteSaveQueued = false;
+  _queuedRemoteSaveData.clear();
+  // The running save keeps the callbacks given for it.
+  const size_t keep =
+      _currOp == ELoadSaveOp::SAVE ? std::min(_runningSaveCallbackCount, _onRemoteSaveResult.size()) : 0;
+  std::vector<DOnRemoteSaveImplResult> dropped(std::make_move_iterator(_onRemoteSaveResult.begin() + keep),
+                                               std::make_move_iterator(_onRemoteSaveResult.end()));
+  _onRemoteSaveResult.resize(keep);
+  engine::Log::Warning("[" + _saveDataBackendId + "] The user changed: a waiting save was dropped");
+  for (const auto& callback : dropped)
+    if (callback) callback(false);
+}
+
 void Base::OnRemoteSaveComplete(bool success) {
   if (_currOp != ELoadSaveOp::SAVE) {
     engine::Log::Error("[" + _saveDataBackendId + "] OnRemoteSaveComplete: No save was running");
     return;
   }
+  // A user change since drops the waiting save before it could go out.
+  CheckCurrentUser();
   _currOp = ELoadSaveOp::NONE;
   if (_isRemoteSaveQueued) {
     _isRemoteSaveQueued = false;
@@ -247,6 +284,11 @@ void Base::OnRemoteLoadComplete(bool success, const std::optional<std::string>& 
   _onRemoteLoadResult.clear();
   for (const auto& callback : callbacks)
     if (callback) callback(success, text);
+  IssueQueuedWork();
+}
+
+void Base::IssueQueuedWork() {
+  CheckCurrentUser();  // a user change drops the waiting save first
   if (_currOp != ELoadSaveOp::NONE) return;  // a callback issued work itself
   if (_isRemoteSaveQueued) {
     _isRemoteSaveQueued = false;
@@ -258,15 +300,9 @@ void Base::OnRemoteLoadComplete(bool success, const std::optional<std::string>& 
 }
 
 void Base::OnAccessibleStateChanged() {
-  if (!_pIsAccessible() || _currOp != ELoadSaveOp::NONE) return;
   CheckCurrentUser();
-  if (_isRemoteSaveQueued) {
-    _isRemoteSaveQueued = false;
-    IssueRemoteSave(std::exchange(_queuedRemoteSaveData, std::string()));
-  } else if (_isRemoteLoadQueued) {
-    _isRemoteLoadQueued = false;
-    IssueRemoteLoad();
-  }
+  if (!_pIsAccessible() || _currOp != ELoadSaveOp::NONE) return;
+  IssueQueuedWork();
 }
 
 }  // namespace VeltoEngine::SaveData

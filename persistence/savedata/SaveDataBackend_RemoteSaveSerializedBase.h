@@ -21,8 +21,14 @@ namespace VeltoEngine::SaveData {
 // and is erased only when another user's data takes its place.
 //
 // Results: a load reports success when the remote load worked, or when the
-// local copy stood in for it; a save reports success only when the remote
-// save worked (a copy kept locally is not a remote save).
+// local copy stood in for it (an empty buffer when there is no copy of this
+// user yet); a save reports success only when the remote save worked (a copy
+// kept locally is not a remote save).
+//
+// Data belongs to a user: while nobody is current a save keeps the buffer
+// and neither writes the local copy nor sends anything, and a save still
+// waiting when the user changes is dropped (its callbacks hear a failure),
+// so one user's data never replaces another's.
 class SaveDataBackend_RemoteSaveSerializedBase : public ISaveDataBackend, public SaveDataBuffer::ILoadSaveHandler {
  public:
   enum class ELoadSaveOp { NONE = 0, LOAD = 1, SAVE = 2 };
@@ -88,9 +94,13 @@ class SaveDataBackend_RemoteSaveSerializedBase : public ISaveDataBackend, public
   void CheckCurrentUser();
   void ClearCache(bool eraseLocalCopy);
   void ReadIntoBuffer(const std::optional<std::string>& text);
+  // The kept copy when it belongs to `user`, none otherwise.
+  std::optional<std::string> LocalCopyOf(const std::optional<std::string>& user);
   void RequestRemoteSave(const std::string& text, const DOnRemoteSaveImplResult& onResult);
   void RequestRemoteLoad(const DOnRemoteLoadImplResult& onResult);
   void IssueRemoteSave(const std::string& text);
+  void DropQueuedRemoteSave();
+  void IssueQueuedWork();
   void IssueRemoteLoad();
   void OnRemoteSaveComplete(bool success);
   void OnRemoteLoadComplete(bool success, const std::optional<std::string>& text);
@@ -106,6 +116,9 @@ class SaveDataBackend_RemoteSaveSerializedBase : public ISaveDataBackend, public
   bool _isRemoteSaveQueued = false;
   std::string _queuedRemoteSaveData;
   std::vector<DOnRemoteSaveImplResult> _onRemoteSaveResult;
+  // How many of the save callbacks (from the front) belong to the running
+  // save; the rest wait with the queued one.
+  size_t _runningSaveCallbackCount = 0;
   std::vector<DOnRemoteLoadImplResult> _onRemoteLoadResult;
   bool _isLocalCacheEnabled;
   PlayerPrefsValue<std::optional<std::string>> _localCache;

@@ -75,6 +75,8 @@ class RemoteSaveBackendTest : public persistence_test::PersistenceTest {
   void SetUp() override {
     PersistenceTest::SetUp();
     StartUp();
+    // Without a sign-in service the installation's identifier owns the data.
+    VeltoEngine::SaveData::SetInstallationUserIdSource([] { return std::optional<std::string>("installation"); });
   }
   void TearDown() override {
     VeltoEngine::SaveData::SetInstallationUserIdSource(nullptr);
@@ -173,25 +175,120 @@ TEST_F(RemoteSaveBackendTest, TheLocalCopyOfTheSignedInUserSurvivesARestart) {
   FakeRemote remote("cloud", signIn, true);
   EXPECT_EQ(remote.GetInt("coins", 0), 0);
   EXPECT_FALSE(PreferenceStore::HasKey("SDBRSSLC_cloud"));
-  remote.Load(Note("bob"));
+  remote.Load(Note("bob"));  // offline, without a copy of his own: empty, locally
   remote.FinishLoad(false);
-  EXPECT_EQ(results.back(), "bob:fail");
+  EXPECT_EQ(results.back(), "bob:ok");
+  EXPECT_EQ(remote._pLastLoadResult(), Remote::ELoadSaveResult::SUCCESS_LOCAL);
+  EXPECT_EQ(remote.GetInt("coins", 0), 0);
 }
 
+// Signed out, a load waits for the sign-in; a save is refused (nobody owns
+// the buffer) and nothing of it is sent later. Once signed in, what is sent
+// is the signed-in user's data.
 TEST_F(RemoteSaveBackendTest, SignedOutWorkWaitsAndRunsWhenAUserSignsIn) {
   auto signIn = std::make_shared<FakeSignIn>();
   FakeRemote remote("cloud", signIn, false);
   EXPECT_FALSE(remote._pIsAccessible());
   remote.SetInt("x", 1);
+  remote.Load(Note("load"));
   remote.Save(Note("save"));
-  EXPECT_TRUE(remote.sent.empty());
+  EXPECT_EQ(results, (std::vector<std::string>{"save:fail"}));
+  EXPECT_EQ(remote.GetInt("x", 0), 1);  // the refused save keeps the buffer
+  EXPECT_EQ(remote.loadsStarted, 0);
   const int clearsBefore = remote.clears;
-  signIn->Set("carol");  // the user changes: the buffer empties, the save goes out
+  signIn->Set("carol");  // the user changes: the buffer empties, the load goes out
   EXPECT_EQ(remote.clears, clearsBefore + 1);
+  EXPECT_TRUE(remote.LoadRunning());
+  remote.remoteText = "SaveDataBuffer:SIMPLE:x=INT~5";
+  remote.FinishLoad(true);
+  EXPECT_TRUE(remote.sent.empty());
+  EXPECT_EQ(results.back(), "load:ok");
+  remote.SetInt("x", 6);
+  remote.Save(Note("carol"));
   ASSERT_EQ(remote.sent.size(), 1u);
+  EXPECT_EQ(remote.sent[0], "SaveDataBuffer:SIMPLE:x=INT~6");
   remote.FinishSave(true);
-  EXPECT_EQ(results, (std::vector<std::string>{"save:ok"}));
-  EXPECT_FALSE(remote.HasKey("x"));
+  EXPECT_EQ(results.back(), "carol:ok");
+}
+
+// A user whose 40 coins were loaded signs out, a save runs, she signs in
+// again: nothing empty replaces her remote save or her local copy, and after
+// a restart an offline load still gives her 40 coins.
+TEST_F(RemoteSaveBackendTest, ASaveWhileSignedOutLosesNothingAcrossARestart) {
+  auto signIn = std::make_shared<FakeSignIn>();
+  signIn->user = "alice";
+  const std::string coins40 = "SaveDataBuffer:SIMPLE:coins=INT~40";
+  {
+    FakeRemote remote("cloud", signIn, true);
+    remote.remoteText = coins40;
+    remote.Load(Note("load"));
+    remote.FinishLoad(true);
+    ASSERT_EQ(remote.GetInt("coins", 0), 40);
+    remote.Save(Note("save"));
+    remote.FinishSave(false);  // offline: only the local copy holds it
+    signIn->Set(std::nullopt);
+    remote.Save(Note("signed out"));
+    EXPECT_EQ(results.back(), "signed out:fail");
+    signIn->Set("alice");
+    EXPECT_EQ(remote.sent, (std::vector<std::string>{coins40}));
+  }
+  Restart();
+  DropUnflushed();
+  EXPECT_EQ(PreferenceStore::GetString("SDBRSSLC_cloud"), coins40);
+  FakeRemote remote("cloud", signIn, true);
+  remote.Load(Note("offline"));
+  remote.FinishLoad(false);
+  EXPECT_EQ(results.back(), "offline:ok");
+  EXPECT_EQ(remote.GetInt("coins", 0), 40);
+}
+
+// A save waiting behind a running one when the user changes belongs to the
+// previous user: it is dropped and its callback hears a failure, while the
+// running save completes for the callbacks given for it.
+TEST_F(RemoteSaveBackendTest, AWaitingSaveIsDroppedWhenTheUserChanges) {
+  auto signIn = std::make_shared<FakeSignIn>();
+  signIn->user = "alice";
+  FakeRemote remote("cloud", signIn, false);
+  remote.SetInt("coins", 40);
+  remote.Save(Note("first"));
+  remote.SetInt("coins", 41);
+  remote.Save(Note("waiting"));
+  signIn->Set("bob");
+  EXPECT_EQ(results, (std::vector<std::string>{"waiting:fail"}));
+  remote.FinishSave(true);
+  EXPECT_EQ(results, (std::vector<std::string>{"waiting:fail", "first:ok"}));
+  EXPECT_EQ(remote.sent, (std::vector<std::string>{"SaveDataBuffer:SIMPLE:coins=INT~40"}));
+  EXPECT_FALSE(remote.SaveRunning());
+  EXPECT_EQ(remote.GetInt("coins", 0), 0);  // bob starts empty
+}
+
+// A fresh install offline with the local copy on: the load succeeds locally
+// with an empty buffer, so the group over it takes writes; they are kept
+// locally and read back offline after a restart.
+TEST_F(RemoteSaveBackendTest, AFreshInstallOfflineLoadsEmptyAndKeepsItsWrites) {
+  Frame();
+  using Params = VeltoEngine::SaveData::SaveDataGroup::BackendParams;
+  {
+    auto remote = std::make_shared<FakeRemote>("cloud", nullptr, true);
+    auto group = VeltoEngine::SaveData::SaveDataFacade::CreateSaveDataGroup(
+        "cloud", Params::NonDefaultBackend(remote, true), nullptr);
+    ASSERT_TRUE(remote->LoadRunning());
+    remote->FinishLoad(false);
+    EXPECT_EQ(remote->_pLastLoadResult(), Remote::ELoadSaveResult::SUCCESS_LOCAL);
+    EXPECT_TRUE(group->_pHasLoaded());
+    EXPECT_TRUE(group->SetInt("coins", 7));
+    VeltoEngine::SaveData::SaveDataFacade::Save();
+    ASSERT_TRUE(remote->SaveRunning());
+    remote->FinishSave(false);
+    VeltoEngine::SaveData::SaveDataFacade::DeleteSaveDataGroup("cloud");
+  }
+  Restart();
+  Frame();
+  auto remote = std::make_shared<FakeRemote>("cloud", nullptr, true);
+  auto group = VeltoEngine::SaveData::SaveDataFacade::CreateSaveDataGroup(
+      "cloud", Params::NonDefaultBackend(remote, true), nullptr);
+  remote->FinishLoad(false);
+  EXPECT_EQ(group->GetInt("coins", 0), 7);
 }
 
 TEST_F(RemoteSaveBackendTest, WithoutAServiceTheInstallationUserOwnsTheData) {
