@@ -4,7 +4,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/reflect/TypeInfo.h"
+
 namespace engine {
+
+// Sound data names the roll-off by its member name.
+ENGINE_REGISTER_ENUM(AudioRolloffMode, {{"Logarithmic", AudioRolloffMode::Logarithmic},
+                                        {"Linear", AudioRolloffMode::Linear},
+                                        {"Custom", AudioRolloffMode::Custom}});
 
 float DistanceAttenuation(float distance, float minDistance, float maxDistance, AudioRolloffMode mode) {
   const float minD = std::max(minDistance, 1e-4f);
