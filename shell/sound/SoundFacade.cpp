@@ -90,14 +90,16 @@ float SoundFacade::MixerGet(const char* parameter) const {
 }
 
 void SoundFacade::Awake() {
+  InitialisationObject::Awake();
   engine::DontDestroyOnLoad(gameObject());
   StartRoutine(ListenerFollowRoutine());
 }
 
-void SoundFacade::StartInitialising() {
-  if (_startStepRan) return;
-  _startStepRan = true;
+void SoundFacade::startInitialising() {
+  if (_currentState == InitialisationState::INITIALISING) return;
+  _currentState = InitialisationState::INITIALISING;
   Initialise();
+  _currentState = InitialisationState::FINISHED;
 }
 
 void SoundFacade::Initialise() {
@@ -197,6 +199,13 @@ void SoundFacade::UserMuteChannel(int channel, bool mute) {
   S().instance->ApplyChannel(channel);
 }
 
+void SoundFacade::RequestMuteChannel(int channel, bool mute, BooleanStateRequests::Source requester, int priority) {
+  MixerGroupVolume* v = Channel("RequestMuteChannel", channel);
+  if (!v) return;
+  v->RequestMute(mute, requester, priority);
+  S().instance->ApplyChannel(channel);
+}
+
 bool SoundFacade::IsChannelMutedByUser(int channel) {
   MixerGroupVolume* v = Channel("IsChannelMutedByUser", channel);
   return v && v->_userMute;
@@ -230,6 +239,7 @@ void SoundFacade::SaveLevels() {
 }
 
 void SoundFacade::OnDestroy() {
+  InitialisationObject::OnDestroy();
   SubscribeSceneChange(false);
   if (_initialised && _saveLevels) {
     AppOpenCloseEvents::_pOnAppClose().Remove(AppOpenCloseEvents::LifecycleEvent::Handler::Bind<&SoundFacade::SaveLevels>(this));

@@ -13,6 +13,7 @@
 #include "shell/sound/SoundFacadeMusicInfo.h"
 #include "shell/sound/SoundFacadeSoundEffectInfo.h"
 #include "shell/sound/SoundSpawnBehaviours.h"
+#include "shell/startup/InitialisationObject.h"
 
 namespace engine {
 class AudioListener;
@@ -31,13 +32,13 @@ class SoundFacadePooledElement;
 // mixer in decibels (stored in the preference store), two music tracks
 // that cross-fade, a fade of the game-effects channel, a one-shot and a
 // looping pool of voices played by group id, and the listener, which
-// follows a chosen transform. It builds everything in its start step and
-// survives scene loads. Every timer runs on unscaled time.
+// follows a chosen transform. It is a start-up job that builds everything
+// in its start step (and finishes there), and it survives scene loads. Every timer runs on unscaled time.
 //
 // Every mixer read and write goes through a guard: without a mixer writes
 // do nothing and reads give -80 dB, so a missing mixer never stops start-up.
-class SoundFacade : public engine::Behaviour {
-  ENGINE_TYPE(SoundFacade, engine::Behaviour)
+class SoundFacade : public InitialisationObject {
+  ENGINE_TYPE(SoundFacade, InitialisationObject)
 
  public:
   static constexpr const char* LOG_TAG = "[SoundFacade] ";
@@ -76,6 +77,8 @@ class SoundFacade : public engine::Behaviour {
   static void SetVolumeLevel(int channel, float volume);
   static float GetVolumeLevel(int channel);
   static void UserMuteChannel(int channel, bool mute);
+  // Adds (mute true) or withdraws the requester's mute request.
+  static void RequestMuteChannel(int channel, bool mute, BooleanStateRequests::Source requester, int priority);
   static bool IsChannelMutedByUser(int channel);
   // Sets the transform the listener copies; nullptr stops the following.
   static void MakeAudioListenerTrackTransform(engine::Transform* followTarget);
@@ -128,9 +131,6 @@ class SoundFacade : public engine::Behaviour {
   void GetAllPlayingAudioSourcesByClipName(const std::string& clipName,
                                            std::vector<engine::AudioSource*>& targetArray) const;
 
-  // The start step: builds pools, music sources, listener and lookups and
-  // loads the stored levels. Runs once; later calls do nothing.
-  void StartInitialising();
   bool _pInitialised() const { return _initialised; }
 
   // Editor data.
@@ -154,10 +154,15 @@ class SoundFacade : public engine::Behaviour {
   engine::AudioSource* _pMusicSource2() const;
   engine::AudioListener* _pListener() const;
 
-  void Awake() override;
   void Update() override;
   void LateUpdate() override;
+
+ protected:
+  void Awake() override;
   void OnDestroy() override;
+  // The start step: builds pools, music sources, listener and lookups and
+  // loads the stored levels, then finishes.
+  void startInitialising() override;
 
  private:
   void Initialise();
@@ -202,7 +207,6 @@ class SoundFacade : public engine::Behaviour {
   bool _sceneChangeSubscribed = false;
 
   bool _initialised = false;
-  bool _startStepRan = false;
   std::unique_ptr<SoundFacadePool> _oneShotPool, _loopingPool;
 };
 

@@ -37,6 +37,22 @@ TEST_F(SoundFacadeChannelTest, UserMuteSilencesAndRestoresTheLevel) {
   EXPECT_FLOAT_EQ(Db("SFXMaster"), 0.0f) << "the effects master has its own channel";
 }
 
+TEST_F(SoundFacadeChannelTest, RequestedMutesHoldAgainstTheUserUntilWithdrawn) {
+  Start();
+  VeltoEngine::BooleanStateRequests::Context ad("advert"), pause("pause");
+  SoundFacade::SetVolumeLevel(SoundFacade::MUSIC_MASTER, 0.5f);
+  SoundFacade::RequestMuteChannel(SoundFacade::MUSIC_MASTER, true, &ad, 1);
+  SoundFacade::RequestMuteChannel(SoundFacade::MUSIC_MASTER, true, &pause, 2);
+  SoundFacade::UserMuteChannel(SoundFacade::MUSIC_MASTER, false);
+  EXPECT_FLOAT_EQ(Db("MusicMasterVolume"), -80.0f);
+  EXPECT_FALSE(SoundFacade::IsChannelMutedByUser(SoundFacade::MUSIC_MASTER));
+
+  SoundFacade::RequestMuteChannel(SoundFacade::MUSIC_MASTER, false, &pause, 2);
+  EXPECT_FLOAT_EQ(Db("MusicMasterVolume"), -80.0f) << "another request still holds";
+  SoundFacade::RequestMuteChannel(SoundFacade::MUSIC_MASTER, false, &ad, 1);
+  EXPECT_NEAR(Db("MusicMasterVolume"), -6.0206f, 1e-3);
+}
+
 TEST_F(SoundFacadeChannelTest, BadChannelsAndVolumesAreRefusedAndChangeNothing) {
   Start();
   SoundFacade::SetVolumeLevel(SoundFacade::MUSIC_MASTER, 0.25f);

@@ -61,9 +61,12 @@ class SoundFacadeTest : public engine::testing::EngineTest {
     facade->SetMixer(mixer);
     return facade;
   }
+  // Runs frames until the start-up queue has run the facade's start step.
   VeltoEngine::SoundFacade* Start() {
     if (!facade) Make();
-    facade->StartInitialising();
+    for (int i = 0; i < 4 && !facade->_pInitialised(); ++i) StepFrame();
+    EXPECT_TRUE(facade->_pInitialised());
+    EXPECT_EQ(facade->_pInitialisationState(), InitialisationState::FINISHED);
     return facade;
   }
   float Db(const char* parameter) const {

@@ -178,7 +178,6 @@ TEST_F(SoundFacadeBeforeStartTest, NothingExistsAndNothingPlaysUntilTheStartStep
   EXPECT_EQ(facade->PlayOneShotSFX("POP"), nullptr);
   SoundFacade::SetVolumeLevel(SoundFacade::MASTER, 0.5f);
   EXPECT_EQ(SoundFacade::GetVolumeLevel(SoundFacade::MASTER), 0.0f);
-  StepFrame();
   Start();
   EXPECT_TRUE(SoundFacade::_pExists());
   EXPECT_NE(facade->PlayOneShotSFX("POP"), nullptr);
