@@ -29,6 +29,31 @@ float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 // The 3 x 3 rotation-and-scale part of a matrix.
 glm::mat3 Linear3(const Matrix4x4& m) { return glm::mat3(m); }
 
+bool IsFinite(const glm::mat3& m) {
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r)
+      if (!std::isfinite(m[c][r])) return false;
+  return true;
+}
+
+// The inverse of a transform's rotation and scale. A transform scaled to
+// zero on an axis (a pop-in animation's first frame) has none: it gets the
+// inverse rotation followed by the reciprocal scale with 0 for a zero
+// axis, which is the true inverse on the axes that still have a size.
+glm::mat3 InverseLinear(const engine::Transform& transform) {
+  const glm::mat3 m = Linear3(transform.localToWorldMatrix());
+  const float det = glm::determinant(m);
+  if (std::isfinite(det) && det != 0.0f) {
+    const glm::mat3 inverse = glm::inverse(m);
+    if (IsFinite(inverse)) return inverse;
+  }
+  const Vector3 s = transform.lossyScale();
+  auto reciprocal = [](float v) { return v != 0.0f && std::isfinite(1.0f / v) ? 1.0f / v : 0.0f; };
+  glm::mat3 unscale(1.0f);
+  for (int i = 0; i < 3; ++i) unscale[i][i] = reciprocal(s[i]);
+  return unscale * glm::transpose(glm::mat3_cast(transform.rotation()));
+}
+
 Vector3 ExtentsThrough(const glm::mat3& m, const Vector3& e) {
   // glm's m[column][row]: row i of the result sums over the columns j.
   Vector3 out;
@@ -319,8 +344,8 @@ Vector3 TransformExtents(const Matrix4x4& m, const Vector3& extents) { return Ex
 
 Vector3 InverseTransformExtents(const engine::Transform& transform, const Vector3& extents) {
   // The true inverse: equal to the transpose for rotations, and right for
-  // scaled transforms too.
-  return ExtentsThrough(glm::inverse(Linear3(transform.localToWorldMatrix())), extents);
+  // scaled transforms too; finite for a transform scaled to zero.
+  return ExtentsThrough(InverseLinear(transform), extents);
 }
 
 Bounds TransformBounds(const engine::Transform& transform, const Bounds& bounds) {
@@ -340,6 +365,8 @@ Bounds TransformBounds(const Matrix4x4& m, const Bounds& bounds) {
 Bounds InverseTransformBounds(const engine::Transform& transform, const Bounds& bounds) {
   Bounds out;
   out.center = transform.InverseTransformPoint(bounds.center);
+  if (!std::isfinite(out.center.x) || !std::isfinite(out.center.y) || !std::isfinite(out.center.z))
+    out.center = InverseLinear(transform) * (bounds.center - transform.position());
   out.extents = InverseTransformExtents(transform, bounds.extents);
   return out;
 }

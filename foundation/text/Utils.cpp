@@ -41,8 +41,12 @@ std::string Utils::MakeSafeIDStr(std::string_view unsafeIDStr, int maxLength) {
       out.push_back(MakeSafeIDStrVars::IsValidChar(static_cast<char32_t>(c)) ? c : '_');
       ++i;
     } else {
-      out.push_back('_');  // one character, however many bytes it takes
-      i += Utf8SequenceLength(unsafeIDStr, i);
+      // One "_" per UTF-16 unit, as stored ids were made: two for a
+      // character beyond the Basic Multilingual Plane (a four-byte
+      // sequence), one for any other character or a stray byte.
+      const size_t length = Utf8SequenceLength(unsafeIDStr, i);
+      out.append(length == 4 ? 2 : 1, '_');
+      i += length;
     }
   }
   if (maxLength >= 0 && static_cast<size_t>(maxLength) < out.size()) out.resize(static_cast<size_t>(maxLength));

@@ -327,6 +327,41 @@ TEST_F(MathHelperTransformTest, InverseExtentsUndoScaledTransforms) {
              BruteForceExtents(glm::transpose(glm::mat3(t->localToWorldMatrix())), {1, 2, 3}), 1e-4f);
 }
 
+TEST_F(MathHelperTransformTest, InverseExtentsOfATransformScaledToZeroAreFinite) {
+  // A pop-in animation starts from scale 0 on one or all axes: the box has no
+  // size there, and the inverse keeps the axes that still have one.
+  struct Case {
+    Vector3 scale;
+    Vector3 extents;  // of the world box (1, 2, 3) taken back
+  };
+  const std::vector<Case> cases = {
+      {{0, 2, 4}, {0, 1, 0.75f}},
+      {{2, 0, 1}, {0.5f, 0, 3}},
+      {{0, 0, 0}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.scale.x << "," << c.scale.y << "," << c.scale.z);
+    engine::GameObject* go = engine::GameObject::Create("Popper");
+    engine::Transform* t = go->transform();
+    t->SetLocalPosition({1, 2, 3});
+    t->SetLocalScale(c.scale);
+    ExpectNear(MathHelper::InverseTransformExtents(*t, {1, 2, 3}), c.extents, 1e-5f);
+    const engine::Bounds back = MathHelper::InverseTransformBounds(*t, engine::Bounds({1, 4, 3}, {2, 4, 6}));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_TRUE(std::isfinite(back.center[i])) << i;
+      EXPECT_TRUE(std::isfinite(back.extents[i])) << i;
+    }
+    ExpectNear(back.extents, c.extents, 1e-5f);
+  }
+  // Turned as well: the reciprocal scale follows the inverse rotation.
+  engine::GameObject* go = engine::GameObject::Create("Turned");
+  engine::Transform* t = go->transform();
+  t->SetLocalRotation(glm::angleAxis(PI / 2, Vector3(0, 0, 1)));
+  t->SetLocalScale({0, 2, 1});
+  // World x lies along local y (scale 2), world y along local x (scale 0).
+  ExpectNear(MathHelper::InverseTransformExtents(*t, {4, 6, 1}), {0, 2, 1}, 1e-5f);
+}
+
 TEST_F(MathHelperTransformTest, CheckNanLogsBadComponents) {
   MathHelper::CheckNan(1.0f, "fine");
   EXPECT_EQ(log().Count(engine::LogType::Error), 0u);

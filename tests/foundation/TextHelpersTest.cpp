@@ -26,11 +26,24 @@ TEST(UtilsTest, MakeSafeIDStr) {
   EXPECT_EQ(Utils::MakeSafeIDStr("", 3), "");
   EXPECT_EQ(Utils::MakeSafeIDStr(std::nullopt), std::nullopt);
   EXPECT_EQ(Utils::MakeSafeIDStr("Ok_09"), "Ok_09");
-  // One character of several bytes, or a stray byte, is one "_".
-  EXPECT_EQ(Utils::MakeSafeIDStr("caf\xC3\xA9!"), "caf__");
-  EXPECT_EQ(Utils::MakeSafeIDStr("x\xF0\x9F\x98\x80y"), "x_y");
-  EXPECT_EQ(Utils::MakeSafeIDStr("\xFF\xC3"), "__");
-  EXPECT_EQ(Utils::MakeSafeIDStr(std::string("a\0b", 3)), "a_b");
+  // One "_" per UTF-16 unit of the text: a character of two or three bytes
+  // or a stray byte is one, a character beyond the Basic Multilingual Plane
+  // (a surrogate pair) two; the length cut counts the same units.
+  struct Case {
+    std::string text;
+    int maxLength;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9!", -1, "caf__"},
+      {"\xE2\x82\xAC" "1", -1, "_1"},                          // U+20AC, three bytes
+      {"x\xF0\x9F\x98\x80y", -1, "x__y"},                      // U+1F600
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 3, "___"},          // the cut falls inside a pair
+      {"\xFF\xC3", -1, "__"},                                  // stray bytes
+      {"\xF0\x9F\x98", -1, "___"},                             // a cut-off four-byte sequence
+      {std::string("a\0b", 3), -1, "a_b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utils::MakeSafeIDStr(c.text, c.maxLength), c.expected) << c.text;
 }
 
 TEST(UtilsTest, MemSizeToString) {

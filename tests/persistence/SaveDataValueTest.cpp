@@ -104,6 +104,17 @@ TEST_F(SaveDataValueTest, StopwatchesCountOpenTimeOnlyAndSurviveRestarts) {
   EXPECT_EQ(PreferenceStore::GetInt("SAFETIMER_level_1_PAUSED", 0), 1);
 }
 
+TEST_F(SaveDataValueTest, AStopwatchIdBeyondTheBasicPlaneKeepsItsStoredName) {
+  // Stored names count one "_" per UTF-16 unit: U+1F3C1 is a surrogate pair.
+  auto timer = SafeTimer::Create("lap \xF0\x9F\x8F\x81");
+  Frame(5);
+  Frame(1.5);
+  engine::Application::SetPaused(true);
+  EXPECT_FLOAT_EQ(PreferenceStore::GetFloat("SAFETIMER_lap___", -1), 1.5f);
+  EXPECT_FALSE(PreferenceStore::HasKey("SAFETIMER_lap__"));
+  engine::Application::SetPaused(false);
+}
+
 TEST_F(SaveDataValueTest, ASecondUpdaterIsRefused) {
   engine::GameObject::Create("x")->AddComponent<SafeTimer::Updater>();
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "[SafeTimer] Updater: Singleton instance already exists"));
