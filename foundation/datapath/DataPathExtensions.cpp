@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "foundation/reflection/ReflectionExtensions.h"
@@ -27,10 +28,19 @@ const FieldInfo* FindMember(const TypeInfo* info, std::string_view name) {
   return Extensions::GetPropertyInfo(info, name);
 }
 
+// A step through a property whose value is a copy: after a write below it,
+// the copy goes back through the property's setter.
+struct CopiedStep {
+  const FieldInfo* member;
+  void* owner;
+  Value* copy;
+};
+
 // One step into `target`; none when the step cannot be taken. Fields are
-// reached in place; a property's value is a copy kept alive in `copies`.
+// reached in place; a property's value is a copy kept alive in `copies`
+// (a reference value names the object itself, so it needs no write-back).
 ReflectTarget Step(const ReflectTarget& target, const std::string& element, std::optional<int32_t> index,
-                   std::deque<Value>& copies) {
+                   std::deque<Value>& copies, std::vector<CopiedStep>* copied) {
   if (target.IsNone()) return {};
   if (index) {
     if (!Extensions::IsArrayOrList(target)) return {};
@@ -46,16 +56,18 @@ ReflectTarget Step(const ReflectTarget& target, const std::string& element, std:
   void* owner = target.OwnerFor(*member->declaringType);
   if (member->IsField()) return ReflectTarget(*member->type, member->Address(owner));
   copies.push_back(member->Get(owner));
+  if (copied && member->type->kind != engine::TypeKind::ObjectRef) copied->push_back({member, owner, &copies.back()});
   return ReflectTarget(copies.back());
 }
 
 // The holder of the last element, or none when a step is missing.
-ReflectTarget WalkToParent(const IDataPathReadOnly& dataPath, const ReflectTarget& root, std::deque<Value>& copies) {
+ReflectTarget WalkToParent(const IDataPathReadOnly& dataPath, const ReflectTarget& root, std::deque<Value>& copies,
+                           std::vector<CopiedStep>* copied = nullptr) {
   const auto& elements = dataPath._pElements();
   const auto& indices = dataPath._pIndices();
   ReflectTarget current = root;
   for (size_t i = 0; i + 1 < elements.size() && !current.IsNone(); ++i)
-    current = Step(current, elements[i], indices[i], copies);
+    current = Step(current, elements[i], indices[i], copies, copied);
   return current;
 }
 
@@ -110,16 +122,23 @@ Value GetValue(const IDataPathReadOnly& dataPath, const ReflectTarget& rootObjec
 bool SetValue(const IDataPathReadOnly& dataPath, const ReflectTarget& rootObject, const Value& newValue) {
   if (dataPath._pElements().empty()) return false;
   std::deque<Value> copies;
-  const ReflectTarget parent = WalkToParent(dataPath, rootObject, copies);
+  std::vector<CopiedStep> copied;
+  const ReflectTarget parent = WalkToParent(dataPath, rootObject, copies, &copied);
   if (parent.IsNone()) return false;
+  // A write into a copy that cannot go back would be lost: refuse it.
+  for (const CopiedStep& step : copied)
+    if (!step.member->CanWrite()) return false;
   const std::string& last = dataPath._pElements().back();
   if (std::optional<int32_t> index = dataPath._pIndices().back()) {
     if (!Extensions::IsArrayOrList(parent)) return false;
     Extensions::SetArrayOrListElement(parent, *index, newValue);
-    return true;
+  } else {
+    if (!Extensions::HasFieldOrProperty(parent, last)) return false;
+    Extensions::SetFieldOrProperty(parent, last, newValue, false);
   }
-  if (!Extensions::HasFieldOrProperty(parent, last)) return false;
-  Extensions::SetFieldOrProperty(parent, last, newValue, false);
+  // Innermost copy first, so each setter receives the changed value.
+  for (auto it = copied.rbegin(); it != copied.rend(); ++it)
+    if (!it->member->Set(it->owner, *it->copy)) return false;
   return true;
 }
 

@@ -26,7 +26,8 @@ const engine::TypeDesc* GetType(const IDataPathReadOnly& dataPath, const engine:
 engine::Value GetValue(const IDataPathReadOnly& dataPath, const ReflectTarget& rootObject);
 // Stores `newValue` at the path when every step exists; true when stored.
 // Members held by value are changed in place; a step through a property
-// works on the property's copy, which is not written back.
+// changes the property's copy and hands it back to the property's setter,
+// so a path through a read-only property is refused (false, nothing set).
 bool SetValue(const IDataPathReadOnly& dataPath, const ReflectTarget& rootObject, const engine::Value& newValue);
 
 }  // namespace VeltoEngine::DataPathExtensions

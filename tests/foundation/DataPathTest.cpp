@@ -42,6 +42,8 @@ ENGINE_REGISTER_TYPE(DpShelf) {
   t.Field("_main", &DpShelf::_main);
   t.Field("_next", &DpShelf::_next);
   t.Property("_pCopy", &DpShelf::GetCopy, &DpShelf::SetCopy);
+  t.Property("_pFixedCopy", &DpShelf::GetCopy);
+  t.Property("_pNext", [](const DpShelf& s) { return s._next; });
 }
 
 namespace {
@@ -186,10 +188,25 @@ TEST_F(DataPathWalkTest, WritesInPlaceOrNotAtAll) {
   // A value of the wrong type or an index outside the list raises.
   EXPECT_THROW(Dpx::SetValue(DataPath("_records[0]._name"), _shelf, Value(int32_t{3})), std::invalid_argument);
   EXPECT_THROW(Dpx::SetValue(DataPath("_records[2]._name"), _shelf, Value(std::string("x"))), std::out_of_range);
-  // A step through a property works on its copy only.
-  EXPECT_TRUE(Dpx::SetValue(DataPath("_pCopy._name"), _shelf, Value(std::string("lost"))));
-  EXPECT_EQ(_shelf->_main._name, "main");
   EXPECT_EQ(log().Count(engine::LogType::Error), 0u);
+}
+
+TEST_F(DataPathWalkTest, WritesThroughAPropertyGoBackThroughItsSetter) {
+  // The property hands out a copy: the changed copy goes back through the setter.
+  EXPECT_TRUE(Dpx::SetValue(DataPath("_pCopy._name"), _shelf, Value(std::string("kept"))));
+  EXPECT_EQ(_shelf->_main._name, "kept");
+  EXPECT_TRUE(Dpx::SetValue(DataPath("_pCopy._values[0]"), _shelf, Value(int32_t{40})));
+  EXPECT_EQ(_shelf->_main._values, (std::vector<int32_t>{40}));
+  // A read-only property cannot take the change back: refused, nothing changes.
+  const DpRecord before = _shelf->_main;
+  EXPECT_FALSE(Dpx::SetValue(DataPath("_pFixedCopy._name"), _shelf, Value(std::string("lost"))));
+  EXPECT_FALSE(Dpx::SetValue(DataPath("_pFixedCopy._values[0]"), _shelf, Value(int32_t{9})));
+  EXPECT_EQ(_shelf->_main._name, before._name);
+  EXPECT_EQ(_shelf->_main._values, before._values);
+  // A read-only reference names the object itself, which takes the write.
+  _shelf->_next = engine::GameObject::Create("Next")->AddComponent<DpShelf>();
+  EXPECT_TRUE(Dpx::SetValue(DataPath("_pNext._main._name"), _shelf, Value(std::string("next"))));
+  EXPECT_EQ(_shelf->_next->_main._name, "next");
 }
 
 TEST(DataPathJsonTest, LooksUpNodesByPath) {
