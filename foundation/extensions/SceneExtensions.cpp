@@ -21,6 +21,14 @@ void CollectHierarchy(engine::Transform* node, std::vector<engine::Transform*>& 
     if (engine::IsPresent(child)) CollectHierarchy(child, out);
 }
 
+// The same walk keeping only the transforms whose object bears `tag`,
+// straight into `out`: no list of its own.
+void AppendTagged(engine::Transform* node, std::string_view tag, std::vector<engine::Transform*>& out) {
+  if (node->gameObject()->tag() == tag) out.push_back(node);
+  for (engine::Transform* child : node->children())
+    if (engine::IsPresent(child)) AppendTagged(child, tag, out);
+}
+
 void DestroySceneObject(engine::Object* object) {
   if (engine::Application::isPlaying()) engine::Destroy(object);
   else engine::DestroyImmediate(object);
@@ -70,10 +78,7 @@ const std::vector<engine::Transform*>& FindChildrenWithTag(engine::Transform* pa
     engine::Log::Error("FindChildrenWithTag() - Argument \"parent\" is null");
     return list;
   }
-  std::vector<engine::Transform*> all;
-  CollectHierarchy(parent, all);
-  for (engine::Transform* t : all)
-    if (t->gameObject()->CompareTag(std::string(tag))) list.push_back(t);
+  AppendTagged(parent, tag, list);
   return list;
 }
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/extensions/Extensions.h"
+#include "AllocationCounter.h"
 
 namespace scene_ext_test {
 namespace {
@@ -145,6 +147,14 @@ TEST_F(SceneExtensionsTest, TagsAndLayersDownTheHierarchy) {
   EXPECT_EQ(shared->size(), 1u);
   EXPECT_TRUE(Extensions::FindChildrenWithTag(nullptr, "Box").empty());
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "FindChildrenWithTag() - Argument \"parent\" is null"));
+  {
+    // Once the shared list has grown, a call allocates nothing.
+    Extensions::FindChildrenWithTag(root->transform(), "Box");
+    AllocationCounter allocations;
+    const std::vector<Transform*>& again = Extensions::FindChildrenWithTag(root->transform(), "Box");
+    EXPECT_EQ(allocations.Count(), 0u);
+    EXPECT_EQ(again.size(), 2u);
+  }
 
   Extensions::SetLayerRecursively(root, 5);
   EXPECT_EQ(grandKid->layer(), 5);
@@ -219,8 +229,13 @@ TEST_F(CameraExtensionsTest, PointsAgainstTheView) {
   EXPECT_TRUE(Extensions::IsPointInFrustrum(camera, {0, 0, 10}, 0.2f));
   EXPECT_FALSE(Extensions::IsInView(camera, {0, 0, -10}));  // behind
   // Exactly on the left edge of the view: viewport x is 0.
-  const Vector3 edge = camera->ViewportToWorldPoint({0, 0.5f, 10});
-  EXPECT_NEAR(camera->WorldToViewportPoint(edge).x, 0.0f, 1e-5f);
+  // Nudged to the float whose viewport x is exactly 0: the bounds are strict.
+  Vector3 edge = camera->ViewportToWorldPoint({0, 0.5f, 10});
+  for (int step = 0; step < 64 && camera->WorldToViewportPoint(edge).x != 0.0f; ++step)
+    edge.x = std::nextafter(edge.x, camera->WorldToViewportPoint(edge).x > 0.0f ? -1e9f : 1e9f);
+  ASSERT_EQ(camera->WorldToViewportPoint(edge).x, 0.0f);
+  EXPECT_FALSE(Extensions::IsInView(camera, edge));
+  EXPECT_TRUE(Extensions::IsInView(camera, edge, 0.01f));
   const Vector3 outside = camera->ViewportToWorldPoint({-0.01f, 0.5f, 10});
   EXPECT_FALSE(Extensions::IsInView(camera, outside));
   EXPECT_TRUE(Extensions::IsInView(camera, outside, 0.05f));
