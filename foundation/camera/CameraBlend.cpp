@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+// What content sets: the camera, the curve and the two end states (the
+// blend then starts from the start state at its first update).
+ENGINE_REGISTER_STRUCT(VeltoEngine::CameraBlend) {
+  using B = VeltoEngine::CameraBlend;
+  t.Field("_blendCamera", &B::_blendCamera);
+  t.Field("_duration", &B::_duration);
+  t.Field("_easeType", &B::_easeType);
+  t.Field("_startState", &B::_startState);
+  t.Field("_targetState", &B::_targetState);
+}
+
 namespace VeltoEngine {
 
 CameraBlend::CameraBlend(engine::Camera* blendCamera, const CameraState& start, const CameraState& target,

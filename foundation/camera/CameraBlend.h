@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/core/Object.h"
+#include "engine/reflect/TypeInfo.h"
 #include "engine/render/Camera.h"
 #include "foundation/camera/CameraState.h"
 #include "foundation/easing/Easing.h"
@@ -14,7 +15,8 @@
 namespace VeltoEngine {
 
 class CameraBlend {
- public:
+  ENGINE_STRUCT(CameraBlend)
+
   CameraBlend() = default;
   // Keeps copies of the states and writes the start to the camera at once.
   CameraBlend(engine::Camera* blendCamera, const CameraState& start, const CameraState& target, float duration,

@@ -3,6 +3,15 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 
+ENGINE_REGISTER_STRUCT(VeltoEngine::CameraState) {
+  using S = VeltoEngine::CameraState;
+  t.Field("_position", &S::_position);
+  t.Field("_rotation", &S::_rotation);
+  t.Field("_nearClip", &S::_nearClip);
+  t.Field("_farClip", &S::_farClip);
+  t.Field("_fieldOfView", &S::_fieldOfView);
+}
+
 namespace VeltoEngine {
 
 void CameraState::CopyFrom(const engine::Camera& camera) {

@@ -4,6 +4,7 @@
 // camera and blended.
 
 #include "engine/math/Math.h"
+#include "engine/reflect/TypeInfo.h"
 
 namespace engine {
 class Camera;
@@ -12,7 +13,8 @@ class Camera;
 namespace VeltoEngine {
 
 class CameraState {
- public:
+  ENGINE_STRUCT(CameraState)
+
   CameraState() = default;
   CameraState(const CameraState& other) = default;
   CameraState& operator=(const CameraState& other) = default;

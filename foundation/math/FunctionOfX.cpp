@@ -4,6 +4,29 @@
 #include <charconv>
 #include <cmath>
 
+ENGINE_REGISTER_STRUCT(FunctionOfX::FunctionSegment) {
+  t.Field("_multiplier", &FunctionOfX::FunctionSegment::_multiplier);
+  t.Field("_powerInt", &FunctionOfX::FunctionSegment::_powerInt);
+  t.Field("_doUsePowerFloat", &FunctionOfX::FunctionSegment::_doUsePowerFloat);
+  t.Field("_powerFloat", &FunctionOfX::FunctionSegment::_powerFloat);
+}
+
+ENGINE_REGISTER_STRUCT(FunctionOfX) {
+  // The field itself holds optional segments, which content cannot name.
+  t.Property(
+      "_segments",
+      [](const FunctionOfX& f) {
+        std::vector<FunctionSegment> present;
+        for (const std::optional<FunctionSegment>& segment : f._segments)
+          if (segment) present.push_back(*segment);
+        return present;
+      },
+      [](FunctionOfX& f, std::vector<FunctionSegment> segments) {
+        f._segments.assign(segments.begin(), segments.end());
+      });
+  t.Field("_functionDescriptionString", &FunctionOfX::_functionDescriptionString);
+}
+
 namespace {
 std::string NumberText(float value) {
   char buffer[32];

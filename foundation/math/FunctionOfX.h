@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/reflect/TypeInfo.h"
+
 class FunctionOfX {
- public:
+  ENGINE_STRUCT(FunctionOfX)
+
   class FunctionSegment {
-   public:
+    ENGINE_STRUCT(FunctionSegment)
     float _multiplier = 0;
     int32_t _powerInt = 0;
     bool _doUsePowerFloat = false;
@@ -26,7 +29,8 @@ class FunctionOfX {
   // Marks the description text for the editor's display.
   struct FunctionOfXDescriptionAttribute {};
 
-  // An absent segment adds nothing.
+  // An absent segment adds nothing. Content sets the segments through the
+  // registered property "_segments", a list of present ones.
   std::vector<std::optional<FunctionSegment>> _segments;
   std::string _functionDescriptionString;
 

@@ -5,6 +5,15 @@
 #include "engine/core/Log.h"
 #include "engine/render/Mesh.h"
 
+ENGINE_REGISTER_STRUCT(VeltoEngine::FlatMeshCreator::MeshParameters) {
+  using P = VeltoEngine::FlatMeshCreator::MeshParameters;
+  t.Field("_meshSize", &P::_meshSize);
+  t.Field("_quadSize", &P::_quadSize);
+  t.Field("_textureSize", &P::_textureSize);
+  t.Field("_xAxis", &P::_xAxis);
+  t.Field("_yAxis", &P::_yAxis);
+}
+
 namespace VeltoEngine {
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/reflect/TypeInfo.h"
 
 namespace engine {
 class Mesh;
@@ -18,7 +19,7 @@ namespace VeltoEngine {
 class FlatMeshCreator {
  public:
   class MeshParameters {
-   public:
+    ENGINE_STRUCT(MeshParameters)
     engine::Vector2 _meshSize{1, 1};     // width and height of the rectangle
     engine::Vector2 _quadSize{1, 1};     // width and height of one quad
     engine::Vector2 _textureSize{1, 1};  // covered by one texture repeat

@@ -5,7 +5,24 @@
 #include "engine/core/Time.h"
 #include "foundation/math/MathHelper.h"
 
-ENGINE_REGISTER_TYPE(SmoothedTransform) {}
+ENGINE_REGISTER_ENUM(VeltoEngine::EUpdateType, {{"UPDATE", 0}, {"FIXED_UPDATE", 1}, {"LATE_UPDATE", 2}, {"MANUAL", 3}});
+ENGINE_REGISTER_ENUM(SmoothedTransform::ESmoothingType, {{"IGNORE", 0}, {"NO_SMOOTH", 1}, {"EXP", 2}, {"LAMBDA", 3}});
+
+ENGINE_REGISTER_STRUCT(SmoothedTransform::SmoothingSpec) {
+  t.Field("_type", &SmoothedTransform::SmoothingSpec::_type);
+  t.Field("_param", &SmoothedTransform::SmoothingSpec::_param);
+}
+
+ENGINE_REGISTER_TYPE(SmoothedTransform) {
+  t.Field("_targetTransform", &SmoothedTransform::_targetTransform);
+  t.Field("_updateType", &SmoothedTransform::_updateType);
+  t.Field("_smoothingSpecPosX", &SmoothedTransform::_smoothingSpecPosX);
+  t.Field("_smoothingSpecPosY", &SmoothedTransform::_smoothingSpecPosY);
+  t.Field("_smoothingSpecPosZ", &SmoothedTransform::_smoothingSpecPosZ);
+  t.Field("_smoothingSpecRotX", &SmoothedTransform::_smoothingSpecRotX);
+  t.Field("_smoothingSpecRotY", &SmoothedTransform::_smoothingSpecRotY);
+  t.Field("_smoothingSpecRotZ", &SmoothedTransform::_smoothingSpecRotZ);
+}
 
 void SmoothedTransform::SetTarget(engine::Transform* newTarget) {
   if (_targetTransform.Get() != newTarget) _targetTransform = newTarget;

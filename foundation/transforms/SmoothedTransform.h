@@ -7,6 +7,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
+#include "engine/reflect/TypeInfo.h"
 
 namespace VeltoEngine {
 enum class EUpdateType { UPDATE = 0, FIXED_UPDATE = 1, LATE_UPDATE = 2, MANUAL = 3 };
@@ -19,6 +20,7 @@ class SmoothedTransform : public engine::Behaviour {
   enum class ESmoothingType { IGNORE = 0, NO_SMOOTH = 1, EXP = 2, LAMBDA = 3 };
 
   struct SmoothingSpec {
+    ENGINE_STRUCT(SmoothingSpec)
     ESmoothingType _type = ESmoothingType::IGNORE;
     float _param = 0;
   };

@@ -10,7 +10,9 @@
 #include "persistence/lifecycle/AppOpenCloseEvents.h"
 #include "persistence/prefs/PlayerPrefsUtils.h"
 
-ENGINE_REGISTER_TYPE(VeltoEngine::AppSessionEvents) {}
+ENGINE_REGISTER_TYPE(VeltoEngine::AppSessionEvents) {
+  t.Field("_appClosedLengthMaxSecs", &VeltoEngine::AppSessionEvents::_appClosedLengthMaxSecs);
+}
 
 namespace VeltoEngine {
 
