@@ -192,12 +192,17 @@ TEST_F(PreferenceStorePersistence, DeletesPersist) {
   EXPECT_FALSE(PreferenceStore::HasKey("a"));
   PreferenceStore::SetInt("after", 4);
   ASSERT_TRUE(PreferenceStore::Flush());
+  // The erase happened once: a later flush in the same run keeps what the
+  // one before wrote.
+  PreferenceStore::SetInt("later", 5);
+  ASSERT_TRUE(PreferenceStore::Flush());
   Restart();
   EXPECT_FALSE(PreferenceStore::HasKey("a"));
   EXPECT_FALSE(PreferenceStore::HasKey("c"));
   EXPECT_EQ(PreferenceStore::GetInt("after"), 4);
+  EXPECT_EQ(PreferenceStore::GetInt("later"), 5);
   RawDatabase raw(StorePath());
-  EXPECT_EQ(raw.Count(), 1);
+  EXPECT_EQ(raw.Count(), 2);
 }
 
 TEST_F(PreferenceStorePersistence, FlushWritesOnlyWhatChanged) {

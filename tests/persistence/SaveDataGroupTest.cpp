@@ -102,6 +102,28 @@ TEST_F(SaveDataGroupTest, DeleteAllRemovesEveryListedKeyAndTheList) {
   EXPECT_FALSE(PreferenceStore::HasKey("G_c"));
 }
 
+TEST_F(SaveDataGroupTest, ADeletedKeyLeavesTheGroupAsWellAsTheStore) {
+  auto g = SaveDataFacade::CreateSaveDataGroup("G");
+  g->SetInt("a", 1);
+  g->SetString("b", "x");
+  int before = -1;
+  g->CountKeys(before);
+  g->DeleteKey("a");
+  EXPECT_FALSE(PreferenceStore::HasKey("G_a"));
+  EXPECT_FALSE(g->HasKey("a"));
+  EXPECT_TRUE(g->HasKey("b"));
+  int after = -1;
+  g->CountKeys(after);
+  EXPECT_EQ(after, before - 1);
+  EXPECT_EQ(Stored("G_SDGKLK"), "SDGKLK:STRING;b:STRING");
+  EXPECT_EQ(g->GetInt("a", -5), -5);
+  // A new run reads the stored list: the key stays gone.
+  Restart();
+  auto again = SaveDataFacade::CreateSaveDataGroup("G");
+  EXPECT_FALSE(again->HasKey("a"));
+  EXPECT_TRUE(again->HasKey("b"));
+}
+
 TEST_F(SaveDataGroupTest, WithoutABackendWritesAreRefusedAndSavesFail) {
   auto g = SaveDataGroup::Create("none", SaveDataGroup::NO_BACKEND);
   EXPECT_FALSE(g->_pHasLoaded());
