@@ -2,6 +2,15 @@
 
 namespace VeltoEngine::SaveData {
 
+bool NeedsEscapedListText(std::string_view itemText, char separator) {
+  return itemText.empty() || itemText.find(separator) != std::string_view::npos;
+}
+
+bool IsEscapedListText(std::string_view text, char separator) {
+  return CanEscapeListText(separator) && text.size() >= 2 && text.back() == LIST_TEXT_ESCAPE &&
+         text[text.size() - 2] == separator;
+}
+
 void AppendEscaped(std::string& out, std::string_view text, char separator) {
   for (char c : text) {
     if (c == separator || c == LIST_TEXT_ESCAPE) out.push_back(LIST_TEXT_ESCAPE);
@@ -9,16 +18,31 @@ void AppendEscaped(std::string& out, std::string_view text, char separator) {
   }
 }
 
-std::vector<std::string> SplitEscaped(std::string_view text, char separator) {
+void AppendEscapedListTextEnd(std::string& out) { out.push_back(LIST_TEXT_ESCAPE); }
+
+namespace {
+
+std::vector<std::string> SplitPlain(std::string_view text, char separator) {
   std::vector<std::string> parts;
-  if (text.empty()) return parts;
+  size_t start = 0;
+  for (size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
+    parts.emplace_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  parts.emplace_back(text.substr(start));
+  return parts;
+}
+
+// Every item is followed by a separator, so nothing follows the last one.
+std::vector<std::string> SplitEscaped(std::string_view body, char separator) {
+  std::vector<std::string> parts;
   std::string current;
   bool hasOpenPart = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
+  for (size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
     hasOpenPart = true;
-    if (c == LIST_TEXT_ESCAPE && i + 1 < text.size()) {
-      current.push_back(text[++i]);
+    if (c == LIST_TEXT_ESCAPE && i + 1 < body.size()) {
+      current.push_back(body[++i]);
     } else if (c == separator) {
       parts.push_back(std::move(current));
       current.clear();
@@ -29,6 +53,14 @@ std::vector<std::string> SplitEscaped(std::string_view text, char separator) {
   }
   if (hasOpenPart) parts.push_back(std::move(current));
   return parts;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitListText(std::string_view text, char separator, bool isEscaped) {
+  if (!isEscaped) return SplitPlain(text, separator);
+  text.remove_suffix(1);  // the end mark
+  return SplitEscaped(text, separator);
 }
 
 size_t FindUnescaped(std::string_view text, char separator) {

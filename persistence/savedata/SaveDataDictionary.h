@@ -15,9 +15,11 @@ namespace VeltoEngine::SaveData {
 
 // A dictionary kept in a save-data group as a persisted list of key-value
 // pairs ("key:value;" per pair). The pair list keeps the order pairs were
-// added in; the dictionary answers lookups. A key text that holds the
-// key/value separator or '\' has those characters escaped, so any key comes
-// back whole; value texts may hold the separator as they stand.
+// added in; the dictionary answers lookups. Value texts may hold the
+// key/value separator as they stand. A key text that holds it puts the list
+// in its escaped form, where a key's separators and escape characters are
+// escaped, so any key comes back whole; in the plain form keys are read as
+// they stand.
 template <typename K, typename V>
 class SaveDataDictionary : public SaveDataList<std::pair<K, V>> {
   using Base = SaveDataList<std::pair<K, V>>;
@@ -159,6 +161,10 @@ class SaveDataDictionary : public SaveDataList<std::pair<K, V>> {
     Add(pair.first, pair.second);
   }
 
+  bool ItemNeedsEscapedText(const Pair& pair) const override {
+    return EscapesKeys() && KeyText(pair.first).find(_keyValueSeparator) != std::string::npos;
+  }
+
  private:
   void Construct(DTryParseKey tryParseKey, DTryParseValue tryParseValue, DKeyToString keyToString,
                  DValueToString valueToString, char keyValueSeparator) {
@@ -171,14 +177,20 @@ class SaveDataDictionary : public SaveDataList<std::pair<K, V>> {
     _tryParseValue = std::move(tryParseValue);
   }
 
+  // Keys are escaped in the list's escaped form, unless the key/value
+  // separator is the escape character itself.
+  bool EscapesKeys() const { return CanEscapeListText(_keyValueSeparator); }
+
   bool TryParseKeyValuePair(const std::string& text, Pair& pair) const {
     pair = Pair{};
     if (text.empty()) return false;
-    const size_t at = FindUnescaped(text, _keyValueSeparator);
+    const bool escapedKey = this->_pIsEscapedText() && EscapesKeys();
+    const size_t at = escapedKey ? FindUnescaped(text, _keyValueSeparator) : text.find(_keyValueSeparator);
     if (at == std::string::npos) return false;
     K key{};
     V value{};
-    if (!_tryParseKey || !_tryParseKey(Unescape(std::string_view(text).substr(0, at)), key)) return false;
+    const std::string_view keyText = std::string_view(text).substr(0, at);
+    if (!_tryParseKey || !_tryParseKey(escapedKey ? Unescape(keyText) : std::string(keyText), key)) return false;
     if (!_tryParseValue || !_tryParseValue(text.substr(at + 1), value)) return false;
     pair = Pair(std::move(key), std::move(value));
     return true;
@@ -186,7 +198,10 @@ class SaveDataDictionary : public SaveDataList<std::pair<K, V>> {
 
   std::string KeyValuePairToString(const Pair& pair) const {
     std::string text;
-    AppendEscaped(text, KeyText(pair.first), _keyValueSeparator);
+    if (this->_pIsEscapedText() && EscapesKeys())
+      AppendEscaped(text, KeyText(pair.first), _keyValueSeparator);
+    else
+      text = KeyText(pair.first);
     text.push_back(_keyValueSeparator);
     text += ValueText(pair.second);
     return text;

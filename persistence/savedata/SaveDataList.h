@@ -59,10 +59,10 @@ std::optional<std::string> OrdinaryText(const T& item) {
 // after the save data has loaded and at every later loaded event, and writes
 // itself back at every save of the save data.
 //
-// The list text is every item's text followed by the separator. An item
-// text that holds the separator or the escape character '\' has those
-// characters behind a '\', so such items come back whole; texts without them
-// are stored exactly as they stand.
+// The list text is every item's text followed by the separator, stored as
+// it stands while that carries every item; a list with an empty item, or an
+// item whose text holds the separator, is stored in the escaped form (see
+// ListTextEscaping.h), so such items come back whole and in place.
 template <typename T>
 class SaveDataList {
  public:
@@ -194,6 +194,14 @@ class SaveDataList {
   // here instead of raising as its public Add does.
   virtual void AddLoaded(const T& item) { Add(item); }
 
+  // Whether an item needs the escaped form for reasons of its own text
+  // layout (beyond an empty text or one holding the separator).
+  virtual bool ItemNeedsEscapedText(const T&) const { return false; }
+
+  // While item texts are made or parsed: whether they are those of the
+  // escaped form, so a converter with its own inner separator can escape it.
+  bool _pIsEscapedText() const { return _isEscapedText; }
+
   // The plain list, for derived types that keep other state beside it.
   std::vector<T>& _pListImpl() { return _listImpl; }
 
@@ -215,9 +223,22 @@ class SaveDataList {
 
   void SaveList() {
     _sb.clear();
+    bool needsEscapedText = false;
     for (const T& item : _listImpl) {
-      AppendEscaped(_sb, ItemText(item), _itemSeparator);
+      const std::string text = ItemText(item);
+      needsEscapedText = needsEscapedText || NeedsEscapedListText(text, _itemSeparator) || ItemNeedsEscapedText(item);
+      _sb += text;
       _sb.push_back(_itemSeparator);
+    }
+    if (needsEscapedText && CanEscapeListText(_itemSeparator)) {
+      _sb.clear();
+      _isEscapedText = true;
+      for (const T& item : _listImpl) {
+        AppendEscaped(_sb, ItemText(item), _itemSeparator);
+        _sb.push_back(_itemSeparator);
+      }
+      _isEscapedText = false;
+      AppendEscapedListTextEnd(_sb);
     }
     _pSaveDataString(_sb);
   }
@@ -225,10 +246,14 @@ class SaveDataList {
   void LoadList() {
     Clear();
     const std::string text = _pSaveDataString();
-    const std::vector<std::string> parts = SplitEscaped(text, _itemSeparator);
+    // In the plain form an empty part is no item; in the escaped form every
+    // part is one.
+    const bool isEscaped = IsEscapedListText(text, _itemSeparator);
+    const std::vector<std::string> parts = SplitListText(text, _itemSeparator, isEscaped);
+    _isEscapedText = isEscaped;
     for (size_t i = 0; i < parts.size(); ++i) {
       const std::string& part = parts[i];
-      if (part.empty()) continue;
+      if (part.empty() && !isEscaped) continue;
       T item{};
       if (_tryParseItem && _tryParseItem(part, item)) {
         AddLoaded(item);
@@ -237,6 +262,7 @@ class SaveDataList {
         AddLoaded(T{});
       }
     }
+    _isEscapedText = false;
   }
 
   std::string _pSaveDataString() { return _saveDataString._pValue(); }
@@ -250,6 +276,7 @@ class SaveDataList {
   DItemToString _itemToString;
   DTryParseItem _tryParseItem;
   bool _isInitialized = false;
+  bool _isEscapedText = false;
   engine::EventToken _onLoadedToken;
   engine::EventToken _onSaveToken;
 };

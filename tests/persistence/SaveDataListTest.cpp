@@ -1,4 +1,5 @@
 // Lists and dictionaries kept as one text value of a save-data group.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -72,6 +73,65 @@ TEST_F(SaveDataListTest, SpecialCharactersSurviveASaveAndARestart) {
   Frame();
   SaveDataList<std::string> again("S", &ParseText);
   EXPECT_EQ(again.Items(), items);
+}
+
+// Texts in the plain form (as older stores hold them) read as they were
+// written, backslashes and empty parts included: an empty part is no item.
+TEST_F(SaveDataListTest, PlainStoredTextsReadAsTheyWereWritten) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {{"a\\b;c\\;d;", {"a\\b", "c\\", "d"}},
+                        {"x;;y;", {"x", "y"}},
+                        {";;", {}},
+                        {"tail\\;", {"tail\\"}},
+                        {"\\;\\\\;", {"\\", "\\\\"}}};
+  int n = 0;
+  for (const Case& c : cases) PreferenceStore::SetString("P" + std::to_string(n++), c.text);
+  PreferenceStore::Flush();
+  Restart();
+  Frame();
+  n = 0;
+  for (const Case& c : cases) {
+    SaveDataList<std::string> list("P" + std::to_string(n++), &ParseText);
+    EXPECT_EQ(list.Items(), c.items) << c.text;
+  }
+}
+
+// What the list writes: the plain form whenever it carries the items
+// exactly, else the escaped form; either comes back whole, in place, after
+// a restart.
+TEST_F(SaveDataListTest, WrittenTextsKeepEmptyItemsAndSeparatorsAcrossARestart) {
+  struct Case {
+    std::vector<std::string> items;
+    const char* text;
+  };
+  const Case cases[] = {{{"a\\b", "c\\", "d"}, "a\\b;c\\;d;"},
+                        {{"a", "", "b"}, "a;;b;\\"},
+                        {{""}, ";\\"},
+                        {{"x;y", "z\\"}, "x\\;y;z\\\\;\\"},
+                        {{"", "7"}, ";7;\\"}};
+  {
+    std::vector<std::unique_ptr<SaveDataList<std::string>>> lists;
+    for (const Case& c : cases) {
+      lists.push_back(std::make_unique<SaveDataList<std::string>>("W" + std::to_string(lists.size()), &ParseText));
+      for (const auto& item : c.items) lists.back()->Add(item);
+    }
+    Restart();  // the quit's save writes the lists
+  }
+  DropUnflushed();
+  Frame();
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string key = "W" + std::to_string(n++);
+    EXPECT_EQ(Stored(key).value_or("<missing>"), c.text);
+    SaveDataList<std::string> again(key, &ParseText);
+    EXPECT_EQ(again.Items(), c.items) << c.text;
+  }
+  // An empty item that does not parse keeps its place with the empty value.
+  SaveDataList<int> numbers("W4", &ParseInt);
+  EXPECT_EQ(numbers.Items(), (std::vector<int>{0, 7}));
 }
 
 TEST_F(SaveDataListTest, BadPartsAreReportedByTheirIndexAndKeepPositions) {
@@ -162,6 +222,36 @@ TEST_F(SaveDataListTest, DictionaryKeysAndValuesWithSeparatorsComeBackWhole) {
   EXPECT_EQ(dict["5"], "a:b");
   EXPECT_EQ(dict["k:1;x"], "v;2\\");
   EXPECT_TRUE(dict.ContainsKey(""));
+}
+
+// A key with a backslash reads as it stands from the plain form and is
+// written in it; a key holding the key/value separator is escaped, in the
+// escaped form.
+TEST_F(SaveDataListTest, DictionaryKeysWithBackslashesKeepThePlainForm) {
+  PreferenceStore::SetString("O", "a\\b:1;c\\:x:y;");
+  PreferenceStore::Flush();
+  Restart();
+  Frame();
+  {
+    TextDict old("O", &ParseText, &ParseText);
+    EXPECT_EQ(old.Count(), 2);
+    EXPECT_EQ(old["a\\b"], "1");
+    EXPECT_EQ(old["c\\"], "x:y");
+    TextDict plain("Q", &ParseText, &ParseText);
+    plain.Add("a\\b", "1");
+    TextDict escaped("R", &ParseText, &ParseText);
+    escaped.Add("k:1", "v");
+    escaped.Add("e\\", "");
+    Restart();
+  }
+  DropUnflushed();
+  Frame();
+  EXPECT_EQ(Stored("Q"), "a\\b:1;");
+  EXPECT_EQ(Stored("R"), "k\\\\:1:v;e\\\\\\\\:;\\");
+  TextDict escaped("R", &ParseText, &ParseText);
+  EXPECT_EQ(escaped.Count(), 2);
+  EXPECT_EQ(escaped["k:1"], "v");
+  EXPECT_EQ(escaped["e\\"], "");
 }
 
 TEST_F(SaveDataListTest, DamagedDictionaryTextIsReportedNotFatal) {
