@@ -4,7 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "foundation/json/JsonExtensions.h"
-#include "persistence/serialization/InvariantFormat.h"
+#include "engine/core/Time.h"
+#include "persistence/time/ExpiryDateTimeText.h"
 #include "persistence/time/InternetTime.h"
 
 namespace VeltoEngine {
@@ -14,15 +15,19 @@ DateTime NowUtc() { return InternetTime::_pFallbackNowUtc(); }
 }  // namespace
 
 void TimedEventSystem::EventItem::SetExpiryDateTime(const DateTime& utcDateTime) {
-  _expiryDateTimeStr = InvariantFormat::FormatDateTime(utcDateTime);
+  _expiryDateTimeStr = ExpiryDateTimeText::Format(utcDateTime);
   Initialise();
 }
 
 bool TimedEventSystem::EventItem::Initialise() {
   if (_expiryDateTimeStr.empty()) return true;
-  std::optional<DateTime> parsed = InvariantFormat::ParseDateTime(_expiryDateTimeStr);
+  // An older store's local expiry reads with the device's offset now.
+  const int utcOffsetMinutes = engine::Time::Clock().LocalUtcOffsetMinutes();
+  std::optional<DateTime> parsed = ExpiryDateTimeText::Parse(_expiryDateTimeStr, utcOffsetMinutes);
   if (!parsed) return false;
   _expiryDate = DateTime{parsed->_ticks, EDateTimeKind::UTC};
+  // From then on the expiry is stored in the UTC form.
+  _expiryDateTimeStr = ExpiryDateTimeText::Format(_expiryDate);
   return true;
 }
 

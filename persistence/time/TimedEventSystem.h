@@ -11,9 +11,10 @@
 namespace VeltoEngine {
 
 // Named countdowns against the wall clock. Expiries are kept and compared
-// in UTC (stored as invariant text, whole seconds), so neither the device's
+// in UTC (stored as marked UTC text, whole seconds), so neither the device's
 // time zone nor its language moves an event; the local expiry is worked out
-// from the clock's current offset when asked for.
+// from the clock's current offset when asked for. Expiries that older stores
+// hold as local text read as local time and are stored in UTC from then on.
 class TimedEventSystem {
  public:
   class EventItem {

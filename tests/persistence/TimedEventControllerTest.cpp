@@ -1,8 +1,11 @@
 // Timed events: countdowns against the wall clock that survive restarts.
+#include <chrono>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/platform/PreferenceStore.h"
+#include "persistence/savedata/SaveDataFacade.h"
 #include "persistence/time/TimedEventController.h"
 #include "PersistenceTestSupport.h"
 
@@ -105,6 +108,49 @@ TEST_F(TimedEventControllerTest, EventsSurviveARestartAndATimeZoneChange) {
   EXPECT_EQ(TimedEventController::GetRemainingTimeFormatted(later), "1h 56m 40s");
   Frame(0.0);
   EXPECT_EQ(completions, 1);
+}
+
+// Older stores hold expiries as local time in the device's culture form.
+// They read as local time (here two hours ahead of UTC), so the remaining
+// time is what it was; the next save stores them in the UTC form, which a
+// later change of time zone no longer moves.
+TEST_F(TimedEventControllerTest, ExpiriesStoredAsLocalTextReadAsLocalTime) {
+  struct Case {
+    const char* stored;
+    double remainingSecs;
+    const char* written;
+  };
+  // Now: 2023-07-04 14:00:00 UTC, 16:00:00 local.
+  const Case cases[] = {{"07/04/2023 18:05:09", 2 * 3600 + 5 * 60 + 9, "2023-07-04T16:05:09Z"},
+                        {"7/4/2023 6:05:09 PM", 2 * 3600 + 5 * 60 + 9, "2023-07-04T16:05:09Z"},
+                        {"7/5/2023 12:30:00 AM", 8 * 3600 + 30 * 60, "2023-07-04T22:30:00Z"},
+                        {"7/4/2023 12:00:00 PM", -4 * 3600, "2023-07-04T10:00:00Z"}};
+  std::string items;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    items += std::string(i ? "," : "") + "{\"_id\":\"e" + std::to_string(i) + "\",\"_expiryDateTimeStr\":\"" +
+             cases[i].stored + "\",\"_hasExpired\":false,\"_isActive\":true}";
+  PreferenceStore::SetString("TEC_D", "{\"_eventItems\":[" + items + "]}");
+  PreferenceStore::Flush();
+  _clock->SetUtcNow(std::chrono::system_clock::from_time_t(1'688'479'200));
+  _clock->SetLocalUtcOffsetMinutes(120);
+  RestartAfter(0.0);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Offer event("e" + std::to_string(i));
+    TimedEventController::RegisterTimedEvent(event, [] {});
+    EXPECT_EQ(TimedEventController::GetRemaingEventTime(event).TotalSeconds(), cases[i].remainingSecs)
+        << cases[i].stored;
+  }
+  VeltoEngine::SaveData::SaveDataFacade::Save();
+  const std::string stored = PreferenceStore::GetString("TEC_D");
+  for (const Case& c : cases)
+    EXPECT_NE(stored.find(std::string("\"_expiryDateTimeStr\":\"") + c.written + "\""), std::string::npos)
+        << stored;
+
+  _clock->SetLocalUtcOffsetMinutes(-300);
+  RestartAfter(0.0);
+  Offer first("e0");
+  TimedEventController::RegisterTimedEvent(first, [] {});
+  EXPECT_EQ(TimedEventController::GetRemaingEventTime(first).TotalSeconds(), cases[0].remainingSecs);
 }
 
 TEST_F(TimedEventControllerTest, DamagedStoredTextKeepsWhatCanBeRead) {
