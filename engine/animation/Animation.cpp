@@ -7,7 +7,27 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
-ENGINE_REGISTER_TYPE(engine::Animation) {}
+// Content names a player's clips by asset name (content/assets/NAME.anim.json).
+ENGINE_REGISTER_TYPE(engine::Animation) {
+  t.Property("playAutomatically", &Animation::playAutomatically, &Animation::SetPlayAutomatically);
+  t.Property(
+      "clips",
+      [](const Animation& a) {
+        std::vector<std::string> names;
+        for (const AnimationState& s : a._states) names.push_back(s.name);
+        return names;
+      },
+      [](Animation& a, std::vector<std::string> names) {
+        for (const std::string& name : names) {
+          std::shared_ptr<const AnimationClip> clip = AnimationClip::Load(name);
+          if (!clip) {
+            Log::Error("[Animation] clips: no clip asset named '" + name + "'");
+            continue;
+          }
+          a.AddClip(clip, name);
+        }
+      });
+}
 
 namespace engine {
 

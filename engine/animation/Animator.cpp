@@ -10,7 +10,20 @@
 #include "engine/core/Log.h"
 #include "engine/reflect/TypeInfo.h"
 
-ENGINE_REGISTER_TYPE(engine::Animator) {}
+// Content names an animator's controller by asset name
+// (content/assets/NAME.controller.json).
+ENGINE_REGISTER_TYPE(engine::Animator) {
+  t.Property(
+      "controller", [](const Animator& a) { return a._controller ? a._controller->name : std::string(); },
+      [](Animator& a, std::string name) {
+        std::shared_ptr<const AnimatorController> controller = AnimatorController::Load(name);
+        if (!controller) {
+          Log::Error("[Animator] controller: no controller asset named '" + name + "'");
+          return;
+        }
+        a.SetController(controller);
+      });
+}
 
 namespace engine {
 

@@ -1,0 +1,46 @@
+#include "shell/input/BackButtonHandler.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/StaticReset.h"
+#include "engine/input/Input.h"
+
+ENGINE_REGISTER_TYPE(BackButtonHandler) {}
+
+namespace {
+struct HandlerState {
+  engine::Ref<BackButtonHandler> instance;
+  BackButtonHandler::DOnDeviceBackButtonPressed pressed;
+};
+HandlerState& State() {
+  static HandlerState state;
+  return state;
+}
+ENGINE_STATIC_RESET("BackButtonHandler", [] { State() = HandlerState{}; });
+}  // namespace
+
+BackButtonHandler* BackButtonHandler::_pInstance() { return State().instance.Get(); }
+
+BackButtonHandler::DOnDeviceBackButtonPressed& BackButtonHandler::_pOnDeviceBackButtonPressed() {
+  return State().pressed;
+}
+
+void BackButtonHandler::Awake() {
+  if (BackButtonHandler* live = _pInstance(); live && live != this) {
+    engine::Log::Error("[BackButtonHandler] Instance already exists");
+    engine::DestroyImmediate(this);
+    return;
+  }
+  State().instance = this;
+}
+
+void BackButtonHandler::Update() {
+  if (_isBackButtonDisabled) return;
+  if (!engine::Input::GetKeyDown(engine::EKeyCode::ESCAPE)) return;
+  bool isHandled = false;
+  _pOnDeviceBackButtonPressed().Raise(isHandled);
+}
+
+void BackButtonHandler::OnDestroy() {
+  if (State().instance.Get() == this) State().instance.Reset();
+}

@@ -1,0 +1,175 @@
+// The screen manager: registration, the main flow, popup overlays on pooled
+// flows, the current screen and location, and the back key.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ScreenTestSupport.h"
+#include "engine/core/Log.h"
+#include "engine/input/SimulatedInput.h"
+#include "foundation/singletons/Facades.h"
+#include "shell/input/BackButtonHandler.h"
+#include "shell/screens/ScreenFacade.h"
+
+using namespace screentest;
+using ::testing::ElementsAre;
+
+namespace {
+
+class ScreenFacadeTest : public ScreenTest {
+ protected:
+  ScreenFacade* facade = nullptr;
+  RecordingScreen* main = nullptr;
+
+  void SetUp() override {
+    ScreenTest::SetUp();
+    engine::GameObject* go = engine::GameObject::Create("Screens");
+    facade = go->AddComponent<ScreenFacade>();
+    main = MakeScreen("Main", go->transform());
+    StepFrame();  // the facade registers the screens under it at its first frame
+    facade->ShowScreen("Main", false, true);
+  }
+
+  RecordingScreen* Overlay(const std::string& name, int depth) {
+    auto* s = MakeScreen<OtherScreen>(name, facade->transform());
+    s->SetDepth(depth);
+    facade->RegisterScreen(s);
+    return s;
+  }
+};
+
+TEST_F(ScreenFacadeTest, ThreeOverlaysShowAtOnceAndAFourthWaitsForAFreeFlow) {
+  EXPECT_EQ(Facades<ScreenFacade>::Instance(), facade);
+  RecordingScreen* o[4] = {Overlay("O1", 10), Overlay("O2", 11), Overlay("O3", 12), Overlay("O4", 13)};
+  int ended = 0;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(facade->ShowPopupOverlay(o[i], {}, [&] { ++ended; }));
+  EXPECT_FALSE(facade->ShowPopupOverlay(o[3]));
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "ScreenFacade: ShowPopupOverlay: Failed to create new flow"));
+  EXPECT_FALSE(o[3]->_pIsShowing());
+
+  EXPECT_FALSE(facade->ShowPopupOverlay(o[0]));
+  EXPECT_TRUE(log().Contains(engine::LogType::Warning, "ScreenFacade: ShowPopupOverlay: Screen already showing: O1"));
+
+  o[1]->EndFlow();
+  EXPECT_EQ(ended, 1);
+  EXPECT_TRUE(facade->ShowPopupOverlay(o[3]));
+  EXPECT_TRUE(o[3]->_pIsShowing());
+  EXPECT_EQ(facade->_pCurrentScreen(), o[3]);
+}
+
+TEST_F(ScreenFacadeTest, TheDeepestNonLayerScreenIsCurrentAndTheLocationJoinsTheFlows) {
+  EXPECT_EQ(facade->_pCurrentScreen(), main);
+  EXPECT_EQ(facade->_pCurrentLocation(), "Main");
+  RecordingScreen* popup = Overlay("Popup", 10);
+  RecordingScreen* layer = Overlay("Hud", 20);
+  layer->SetIsLayer(true);
+  int currentChanges = 0;
+  ScreenFacade::_pOnCurrentScreenChanged().Add([&] { ++currentChanges; });
+
+  facade->ShowPopupOverlay(popup, {}, [&] {
+    // The flow's end transition has completed: the main screen is current
+    // again while the popup's flow is still in use.
+    EXPECT_EQ(facade->_pCurrentScreen(), main);
+    EXPECT_EQ(facade->_pActiveScreenFlows().size(), 3u);
+  });
+  EXPECT_EQ(facade->_pCurrentScreen(), popup);
+  EXPECT_EQ(facade->_pCurrentLocation(), "Main.Popup");
+  EXPECT_EQ(facade->_pPreviousLocation(), "Main");
+  facade->ShowPopupOverlay(layer);
+  EXPECT_EQ(facade->_pCurrentScreen(), popup);  // a layer is never current
+  EXPECT_EQ(facade->_pCurrentLocation(), "Main.Popup.Hud");
+  EXPECT_TRUE(facade->IsScreenOnTop(layer));
+  EXPECT_EQ(facade->FindActiveScreenOfType<OtherScreen>(), popup);
+
+  popup->EndFlow();
+  EXPECT_EQ(facade->_pCurrentScreen(), main);
+  EXPECT_EQ(facade->_pActiveScreenFlows().size(), 2u);
+  EXPECT_EQ(currentChanges, 2);
+
+  facade->ShowNoScreen(false, true);  // the main flow shows nothing now: it sorts last
+  EXPECT_EQ(facade->_pCurrentLocation(), "Hud");
+  EXPECT_EQ(facade->_pCurrentScreen(), nullptr);
+}
+
+TEST_F(ScreenFacadeTest, EscapeReachesTheTopOverlayOnlyAndCanBeSwitchedOff) {
+  engine::GameObject::Create("Back")->AddComponent<BackButtonHandler>();
+  auto input = engine::SimulatedInput::Install();
+  RecordingScreen* gameOver = Overlay("GameOver", 10);
+  gameOver->handlesBack = true;
+  facade->ShowPopupOverlay(gameOver);
+  TakeLog();
+
+  input->KeyPress(engine::EKeyCode::ESCAPE);
+  StepFrames(3);
+  EXPECT_THAT(TakeLog(), ElementsAre("GameOver.Back"));
+
+  gameOver->EndFlow();
+  TakeLog();
+  input->KeyPress(engine::EKeyCode::ESCAPE);
+  StepFrames(3);
+  EXPECT_THAT(TakeLog(), ElementsAre("Main.Back"));
+
+  engine::GameObject::Create("Back2")->AddComponent<BackButtonHandler>();
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "[BackButtonHandler] Instance already exists"));
+  input->KeyPress(engine::EKeyCode::ESCAPE);
+  StepFrames(3);
+  EXPECT_THAT(TakeLog(), ElementsAre("Main.Back"));  // one handler: one press
+}
+
+TEST_F(ScreenFacadeTest, ShowingByNameIgnoresAnEmptyNameAndLogsAnUnknownOne) {
+  log().Clear();
+  EXPECT_FALSE(facade->ShowScreen("", false, true));
+  EXPECT_TRUE(log().Entries().empty());
+  EXPECT_FALSE(facade->ShowScreen("Nowhere", false, true));
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "ScreenFacade: Failed to find screen: Nowhere"));
+  EXPECT_EQ(facade->_pCurrentScreen(), main);
+}
+
+TEST_F(ScreenFacadeTest, ALoadedCopyKeepsTheTemplateNameStartsInactiveAndJoinsOneBatch) {
+  engine::GameObject* templateObject = engine::GameObject::Create("Shop");
+  auto* screenTemplate = templateObject->AddComponent<OtherScreen>();
+  screenTemplate->log = hooks;
+  TakeLog();
+
+  facade->BeginRegisteringScreens();
+  ScreenBase* copy = facade->LoadScreenPrefab(screenTemplate);
+  ASSERT_NE(copy, nullptr);
+  static_cast<RecordingScreen*>(copy)->log = hooks;
+  EXPECT_EQ(copy->gameObject()->GetName(), "Shop");
+  EXPECT_FALSE(copy->gameObject()->activeSelf());
+  EXPECT_TRUE(templateObject->activeSelf());
+  EXPECT_EQ(copy->transform()->parent(), facade->transform());
+  EXPECT_EQ(facade->FindScreen("Shop"), copy);
+  EXPECT_TRUE(TakeLog().empty());  // the batch is still open
+  facade->EndRegisteringScreens();
+  const std::vector<std::string> calls = TakeLog();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Shop.OnNewScreensRegistered"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Main.OnNewScreensRegistered"), 1);
+
+  EXPECT_EQ(facade->LoadScreenPrefab(nullptr), nullptr);
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "[ScreenFacade] LoadScreenPrefab: Null screen template"));
+}
+
+TEST_F(ScreenFacadeTest, OneScreenPerTypeAndASecondManagerTakesTheRegistry) {
+  RecordingScreen* first = Overlay("First", 1);
+  RecordingScreen* second = Overlay("Second", 2);
+  EXPECT_EQ(log().Count(engine::LogType::Error), 1u);
+  EXPECT_TRUE(log().Contains(engine::LogType::Error,
+                             "[ScreenFacade] Different screentest::OtherScreen singleton already registered!"));
+  EXPECT_EQ(facade->GetScreenInstance<OtherScreen>(), first);
+  EXPECT_EQ(facade->FindScreen("Second"), second);  // still registered and showable by name
+
+  auto* later = engine::GameObject::Create("Later")->AddComponent<ScreenFacade>();
+  EXPECT_TRUE(log().Contains(engine::LogType::Warning, "Overwritten pre-existing singleton reference for ScreenFacade"));
+  EXPECT_EQ(Facades<ScreenFacade>::Instance(), later);
+  engine::DestroyImmediate(later->gameObject());
+  // The destroyed manager left the back-key and depth events: raising them is safe.
+  bool handled = false;
+  BackButtonHandler::_pOnDeviceBackButtonPressed().Raise(handled);
+  first->SetDepth(10);  // re-orders the siblings: Main 0, Second 2, First 10
+  EXPECT_EQ(second->transform()->GetSiblingIndex(), 1);
+  EXPECT_EQ(first->transform()->GetSiblingIndex(), 2);
+}
+
+}  // namespace
