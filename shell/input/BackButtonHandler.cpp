@@ -32,6 +32,20 @@ void BackButtonHandler::Awake() {
     return;
   }
   State().instance = this;
+  _backButtonDisableRequests = std::make_unique<VeltoEngine::BooleanStateRequests>(
+      [this](bool disabled) { _isBackButtonDisabled = disabled; }, [this] { return _isBackButtonDisabled; }, false,
+      VeltoEngine::BooleanStateRequests::ERequestField::SOURCE);
+}
+
+void BackButtonHandler::BlockBackButton(bool wantBlocked, VeltoEngine::BooleanStateRequests::Source source) {
+  BackButtonHandler* handler = _pInstance();
+  if (!handler || !handler->_backButtonDisableRequests) {
+    engine::Log::Warning("[BackButtonHandler] BlockBackButton: No handler");
+    return;
+  }
+  engine::Log::Info(std::string("[BackButtonHandler] BlockBackButton: ") + (wantBlocked ? "True" : "False") + ", " +
+                    source.ToString());
+  handler->_backButtonDisableRequests->RequestState(wantBlocked, source, 0, true);
 }
 
 void BackButtonHandler::Update() {

@@ -13,6 +13,7 @@
 #include "foundation/jobs/JobCounter.h"
 #include "foundation/singletons/Facades.h"
 #include "foundation/singletons/TypeNames.h"
+#include "shell/input/BGUIInputBlocker.h"
 #include "shell/input/BackButtonHandler.h"
 #include "shell/screens/ScreenFlow.h"
 
@@ -90,7 +91,21 @@ void ScreenFacade::Start() {
   _screenRegistrationJobs->EndJob();
 }
 
-void ScreenFacade::OnDestroy() { Unsubscribe(); }
+void ScreenFacade::OnDestroy() {
+  Unsubscribe();
+  if (_isBlockingInput) VeltoEngine::BGUIInputBlocker::RequestInputBlocked(false, this);
+  _isBlockingInput = false;
+}
+
+// Also catches transitions started on a flow directly (a screen's EndFlow).
+void ScreenFacade::LateUpdate() { RefreshInputBlock(); }
+
+void ScreenFacade::RefreshInputBlock() {
+  const bool wanted = _pIsAnyScreenTweening();
+  if (wanted == _isBlockingInput) return;
+  _isBlockingInput = wanted;
+  VeltoEngine::BGUIInputBlocker::RequestInputBlocked(wanted, this);
+}
 
 void ScreenFacade::Unsubscribe() {
   if (!_subscribed) return;
@@ -203,6 +218,7 @@ bool ScreenFacade::ShowScreen(ScreenBase* screen, bool doClearHistory, bool doAd
     return false;
   }
   _mainScreenFlow->ShowScreen(screen, doClearHistory, doAddCurrentScreenToHistory, std::move(onComplete));
+  RefreshInputBlock();
   return true;
 }
 
@@ -212,6 +228,7 @@ bool ScreenFacade::ShowPreviousScreen(DCallback onComplete) {
     return false;
   }
   _mainScreenFlow->ShowPreviousScreen(std::move(onComplete));
+  RefreshInputBlock();
   return true;
 }
 
@@ -221,6 +238,7 @@ bool ScreenFacade::ShowNoScreen(bool doClearHistory, bool doAddCurrentScreenToHi
     return false;
   }
   _mainScreenFlow->ShowNoScreen(doClearHistory, doAddCurrentScreenToHistory, std::move(onComplete));
+  RefreshInputBlock();
   return true;
 }
 
@@ -244,6 +262,7 @@ bool ScreenFacade::ShowPopupOverlay(ScreenBase* screen, DCallback onShowComplete
     return false;
   }
   flow->ShowScreen(screen, false, true, std::move(onShowComplete));
+  RefreshInputBlock();
   return true;
 }
 
@@ -269,6 +288,7 @@ void ScreenFacade::ReleaseScreenFlow(ScreenFlow* flow) {
 }
 
 void ScreenFacade::OnScreenChanged(ScreenFlow* /*flow*/) {
+  RefreshInputBlock();
   std::stable_sort(_activeScreenFlows.begin(), _activeScreenFlows.end(), [](const ScreenFlow* a, const ScreenFlow* b) {
     const ScreenBase* sa = a->_pCurrentScreen();
     const ScreenBase* sb = b->_pCurrentScreen();

@@ -34,7 +34,9 @@ class ScreenFlow;
 // map), owns the main flow and a fixed pool of flows it lends to popup
 // overlays, keeps the flows in use ordered by the depth of what they show,
 // works out the current screen and a location text, and passes the back key
-// to the current screen.
+// to the current screen. While any flow in use is in a transition, it holds
+// a request that blocks UI input, so that a second press cannot replace a
+// request whose callback a caller waits for.
 class ScreenFacade : public engine::Behaviour {
   ENGINE_TYPE(ScreenFacade, engine::Behaviour)
 
@@ -107,6 +109,7 @@ class ScreenFacade : public engine::Behaviour {
 
   void Awake() override;
   void Start() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
  private:
@@ -118,6 +121,7 @@ class ScreenFacade : public engine::Behaviour {
   ScreenFlow* CreateScreenFlow(DCallback onFlowEnd);
   void ReleaseScreenFlow(ScreenFlow* flow);
   void Unsubscribe();
+  void RefreshInputBlock();
 
   // Editor-set fields.
   engine::Ref<engine::ui::Canvas> _bguiMainCanvas;
@@ -138,4 +142,5 @@ class ScreenFacade : public engine::Behaviour {
   engine::EventToken _depthToken;
   engine::EventToken _backToken;
   bool _subscribed = false;
+  bool _isBlockingInput = false;
 };

@@ -1,0 +1,179 @@
+#include "shell/scenes/SceneLoader.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/content/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/StaticReset.h"
+#include "engine/scene/SceneManager.h"
+
+ENGINE_REGISTER_TYPE(SceneLoader) {
+  t.Field("levelName", &SceneLoader::levelName);
+  t.Field("assetbundle", &SceneLoader::assetbundle);
+  t.Field("forceLoadIfAlreadyLoaded", &SceneLoader::forceLoadIfAlreadyLoaded);
+  t.Field("loadAdditively", &SceneLoader::loadAdditively);
+  t.Field("loadAsync", &SceneLoader::loadAsync);
+  t.Field("_isClearResourcesOnLoadComplete", &SceneLoader::_isClearResourcesOnLoadComplete);
+  t.Field("_dontDestroyOnLoad", &SceneLoader::_dontDestroyOnLoad);
+}
+
+namespace {
+struct LoaderState {
+  std::vector<std::string> loaded;
+  bool isLoading = false;
+};
+LoaderState& State() {
+  static LoaderState state;
+  return state;
+}
+ENGINE_STATIC_RESET("SceneLoader", [] { State() = LoaderState{}; });
+}  // namespace
+
+const std::vector<std::string>& SceneLoader::_sLoadedSceneNames() { return State().loaded; }
+
+std::optional<std::string> SceneLoader::_pLastLoadedSceneName() {
+  if (State().loaded.empty()) return std::nullopt;
+  return State().loaded.back();
+}
+
+bool SceneLoader::_pIsLoadingScene() { return State().isLoading; }
+
+bool SceneLoader::IsSceneLoaded(const std::string& name) {
+  const auto& list = State().loaded;
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+bool SceneLoader::IsSceneLoadedLast(const std::string& name) {
+  return !State().loaded.empty() && State().loaded.back() == name;
+}
+
+void SceneLoader::Log(const std::string& /*message*/, const engine::Object* /*context*/) {}
+
+void SceneLoader::Awake() {
+  if (_dontDestroyOnLoad) engine::DontDestroyOnLoad(gameObject());
+}
+
+bool SceneLoader::isLoading() const { return levelLoader && !levelLoader->IsDone(); }
+
+float SceneLoader::_pLoadingProgress() const { return levelLoader ? levelLoader->progress() : 0.0f; }
+
+void SceneLoader::ReportCompletion(bool success) {
+  DOnLoadComplete done = std::move(_onLoadCompleteAction);
+  _onLoadCompleteAction = nullptr;
+  if (done) done(success);
+}
+
+bool SceneLoader::CheckLoadable() const {
+  if (engine::SceneManager::BuildIndexOf(levelName) < 0) {
+    engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName + "\" is not in the build's scene list");
+    return false;
+  }
+  const auto file = engine::Content::FilePath("scenes", levelName, ".scene.json");
+  std::error_code ec;
+  if (!file || !std::filesystem::is_regular_file(*file, ec)) {
+    engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName + "\" could not be loaded: no scene file");
+    return false;
+  }
+  return true;
+}
+
+bool SceneLoader::AttemptLoadLevel(DOnLoadComplete onComplete) {
+  Log("Attempting to load level [" + levelName + "]", this);
+  _delayFrames = DELAY_FRAMES;
+  // One load at a time: the earlier routine stops and is told so.
+  std::shared_ptr<engine::AsyncOperation> earlierLoad;
+  if (_routine.IsRunning()) {
+    StopRoutine(_routine);
+    earlierLoad = levelLoader;
+    State().isLoading = false;
+  }
+  ReportCompletion(false);
+  _onLoadCompleteAction = std::move(onComplete);
+
+  if (IsSceneLoaded(levelName) && !forceLoadIfAlreadyLoaded) {
+    Log("Level loading not required.", this);
+    ReportCompletion(true);
+    return false;
+  }
+  if (assetbundle) {
+    engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName +
+                       "\" is asked for from a bundle file, but scene bundles are not available in this build");
+    ReportCompletion(false);
+    return false;
+  }
+  if (!CheckLoadable()) {
+    ReportCompletion(false);
+    return false;
+  }
+  Log("Loading level.", this);
+  if (loadAsync) {
+    _routine = StartRoutine(LoadInBackground(std::move(earlierLoad)));
+    return true;
+  }
+  return LoadNow();
+}
+
+engine::Routine SceneLoader::LoadInBackground(std::shared_ptr<engine::AsyncOperation> earlierLoad) {
+  State().isLoading = true;
+  if (earlierLoad && !earlierLoad->IsDone()) co_await earlierLoad;
+  while (_delayFrames > 0) {
+    --_delayFrames;
+    co_await engine::EndOfFrame{};
+  }
+  const std::string name = levelName;
+  Log((loadAdditively ? "Loading scene additively: " : "Loading scene now: ") + name, this);
+  levelLoader = engine::SceneManager::LoadSceneAsync(
+      name, loadAdditively ? engine::LoadSceneMode::Additive : engine::LoadSceneMode::Single);
+  if (levelLoader) co_await levelLoader;
+  if (levelLoader && _isClearResourcesOnLoadComplete) {
+    Log("Unloading unused assets", this);
+    co_await engine::Seconds{CLEAR_RESOURCES_WAIT_SECS};
+  }
+  const bool loaded = levelLoader && engine::SceneManager::GetSceneByName(name) != nullptr;
+  // Done before the completion runs: it may start the next load at once.
+  levelLoader.reset();
+  _routine = {};
+  PostLoad(loaded);
+}
+
+bool SceneLoader::LoadNow() {
+  State().isLoading = true;
+  Log((loadAdditively ? "Loading scene additively: " : "Loading scene now: ") + levelName, this);
+  engine::Scene* scene = engine::SceneManager::LoadScene(
+      levelName, loadAdditively ? engine::LoadSceneMode::Additive : engine::LoadSceneMode::Single);
+  if (_isClearResourcesOnLoadComplete) Log("Unloading unused assets", this);
+  PostLoad(scene != nullptr);
+  return true;
+}
+
+void SceneLoader::PostLoad(bool success) {
+  State().isLoading = false;
+  if (!success) {
+    engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName + "\" failed to load");
+    ReportCompletion(false);
+    return;
+  }
+  auto& list = State().loaded;
+  if (loadAdditively) {
+    if (list.empty() || list.back() != levelName) {
+      std::erase(list, levelName);
+      list.push_back(levelName);
+    }
+  } else {
+    list = {levelName};
+  }
+  engine::Scene* active = engine::SceneManager::GetActiveScene();
+  Log("Scene loading complete. Current level name [" + (active ? active->name() : std::string()) + "]", this);
+  ReportCompletion(true);
+}
+
+void SceneLoader::OnStartInitialising() {
+  _initialisationState = InitialisationState::INITIALISING;
+  engine::Ref<SceneLoader> self = this;
+  const bool started = AttemptLoadLevel([self](bool) {
+    if (self) self->_initialisationState = InitialisationState::FINISHED;
+  });
+  if (!started) _initialisationState = InitialisationState::FINISHED;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Routine.h"
+#include "foundation/startup/InitialisationTypes.h"
+
+namespace engine {
+class AsyncOperation;
+}
+
+// Loads the one scene named in its fields: replacing the loaded scenes or
+// added to them, in the background across frames or at once. It can stand in
+// a scene as a start-up job (through a start-up proxy) and keeps the
+// process-wide list of the scenes loaders have loaded.
+//
+// One load at a time: a new attempt while a load is in flight stops the
+// earlier routine (whose completion is then told false) and loads the new
+// scene after any engine load already started has finished, so a scene is
+// never loaded twice and the list stays true.
+//
+// Scene bundle files are not available in this build: a loader asked for one
+// says so and reports failure.
+class SceneLoader : public engine::Behaviour, public InitialisationProxyBase::ITarget {
+  ENGINE_TYPE(SceneLoader, engine::Behaviour)
+
+ public:
+  static constexpr const char* LOG_TAG = "[SceneLoader] ";
+  static constexpr int DELAY_FRAMES = 2;
+  static constexpr double CLEAR_RESOURCES_WAIT_SECS = 0.1;
+  using DOnLoadComplete = std::function<void(bool success)>;
+
+  // Tries to load levelName. True: a load started and the completion will be
+  // told when it ends. False: nothing is being loaded (the completion has
+  // been told already, except when the name was refused before).
+  bool AttemptLoadLevel(DOnLoadComplete onComplete);
+
+  // A background load operation exists and is not done; its progress (0..1).
+  bool isLoading() const;
+  float _pLoadingProgress() const;
+
+  static const std::vector<std::string>& _sLoadedSceneNames();
+  static std::optional<std::string> _pLastLoadedSceneName();
+  static bool _pIsLoadingScene();
+  static bool IsSceneLoaded(const std::string& name);
+  static bool IsSceneLoadedLast(const std::string& name);
+  // The trace hook: writes nothing in normal running.
+  static void Log(const std::string& message, const engine::Object* context);
+  static std::string GetPlatformFolder() { return "Android"; }
+  void UpdateLoadingFeedback() {}
+
+  // Start-up job.
+  InitialisationState _pInitialisationState() const override { return _initialisationState; }
+  void _pInitialisationState(InitialisationState state) override { _initialisationState = state; }
+  void OnStartInitialising() override;
+  InitialisationState OnUpdateInitialising() override { return _initialisationState; }
+
+  void Awake() override;
+
+  // Fields set in the scene for a placed loader, or by DefaultSceneLoader.
+  std::string levelName;
+  bool assetbundle = false;
+  bool forceLoadIfAlreadyLoaded = false;
+  bool loadAdditively = false;
+  bool loadAsync = true;
+  bool _isClearResourcesOnLoadComplete = false;
+  bool _dontDestroyOnLoad = true;
+
+ private:
+  engine::Routine LoadInBackground(std::shared_ptr<engine::AsyncOperation> earlierLoad);
+  bool LoadNow();
+  // False (logged, naming the scene) when the scene cannot be loaded.
+  bool CheckLoadable() const;
+  void PostLoad(bool success);
+  void ReportCompletion(bool success);
+
+  std::shared_ptr<engine::AsyncOperation> levelLoader;
+  int _delayFrames = DELAY_FRAMES;
+  InitialisationState _initialisationState = InitialisationState::WAITING_TO_START;
+  DOnLoadComplete _onLoadCompleteAction;
+  engine::RoutineHandle _routine;
+};
