@@ -82,6 +82,11 @@ class RemoteSaveBackendTest : public persistence_test::PersistenceTest {
     VeltoEngine::SaveData::SetInstallationUserIdSource(nullptr);
     PersistenceTest::TearDown();
   }
+  static std::shared_ptr<FakeSignIn> SignedIn(std::optional<std::string> user) {
+    auto signIn = std::make_shared<FakeSignIn>();
+    signIn->user = std::move(user);
+    return signIn;
+  }
   std::vector<std::string> results;
   VeltoEngine::DOnLoadSaveResult Note(const std::string& name) {
     return [this, name](bool ok) { results.push_back(name + (ok ? ":ok" : ":fail")); };
@@ -155,8 +160,7 @@ TEST_F(RemoteSaveBackendTest, FailuresAreReportedAndTheLocalCopyStandsInForLoads
 // The signed-in user's copy from the last run survives the start-up, when
 // the backend first learns who is signed in; another user's does not.
 TEST_F(RemoteSaveBackendTest, TheLocalCopyOfTheSignedInUserSurvivesARestart) {
-  auto signIn = std::make_shared<FakeSignIn>();
-  signIn->user = "alice";
+  auto signIn = SignedIn("alice");
   {
     FakeRemote remote("cloud", signIn, true);
     remote.SetInt("coins", 40);
@@ -186,7 +190,7 @@ TEST_F(RemoteSaveBackendTest, TheLocalCopyOfTheSignedInUserSurvivesARestart) {
 // the buffer) and nothing of it is sent later. Once signed in, what is sent
 // is the signed-in user's data.
 TEST_F(RemoteSaveBackendTest, SignedOutWorkWaitsAndRunsWhenAUserSignsIn) {
-  auto signIn = std::make_shared<FakeSignIn>();
+  auto signIn = SignedIn(std::nullopt);
   FakeRemote remote("cloud", signIn, false);
   EXPECT_FALSE(remote._pIsAccessible());
   remote.SetInt("x", 1);
@@ -215,8 +219,7 @@ TEST_F(RemoteSaveBackendTest, SignedOutWorkWaitsAndRunsWhenAUserSignsIn) {
 // again: nothing empty replaces her remote save or her local copy, and after
 // a restart an offline load still gives her 40 coins.
 TEST_F(RemoteSaveBackendTest, ASaveWhileSignedOutLosesNothingAcrossARestart) {
-  auto signIn = std::make_shared<FakeSignIn>();
-  signIn->user = "alice";
+  auto signIn = SignedIn("alice");
   const std::string coins40 = "SaveDataBuffer:SIMPLE:coins=INT~40";
   {
     FakeRemote remote("cloud", signIn, true);
@@ -246,8 +249,7 @@ TEST_F(RemoteSaveBackendTest, ASaveWhileSignedOutLosesNothingAcrossARestart) {
 // previous user: it is dropped and its callback hears a failure, while the
 // running save completes for the callbacks given for it.
 TEST_F(RemoteSaveBackendTest, AWaitingSaveIsDroppedWhenTheUserChanges) {
-  auto signIn = std::make_shared<FakeSignIn>();
-  signIn->user = "alice";
+  auto signIn = SignedIn("alice");
   FakeRemote remote("cloud", signIn, false);
   remote.SetInt("coins", 40);
   remote.Save(Note("first"));
