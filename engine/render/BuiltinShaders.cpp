@@ -1,5 +1,6 @@
 #include "engine/render/BuiltinShaders.h"
 
+#include "engine/render/AmbientOcclusionShader.h"
 #include "engine/render/Shader.h"
 
 namespace engine {
@@ -96,6 +97,7 @@ void RegisterAll() {
   blit.zTest = false;
   blit.cull = ECullMode::OFF;
   Shader::Register("Hidden/BlitCopy", Shader::BLIT_VERTEX_SOURCE, BLIT_COPY_FRAGMENT, blit);
+  RegisterAmbientOcclusionShader();
 }
 
 }  // namespace BuiltinShaders

@@ -42,7 +42,7 @@ class Shader final : public Object {
   static Shader* Find(std::string_view name);
   // Registers (or replaces) a named program. Built-in names: "Standard",
   // "Unlit/Color", "Unlit/Transparent", "Particles/Unlit",
-  // "Hidden/BlitCopy", "DebugDrawShader".
+  // "Hidden/BlitCopy", "DebugDrawShader", "Hidden/SSAO_GI_VIBRANCE".
   static void Register(std::string name, std::string vertexSource, std::string fragmentSource,
                        ShaderState state = {});
   static std::vector<std::string> RegisteredNames();
