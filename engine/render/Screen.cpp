@@ -12,6 +12,8 @@ int sWidth = Screen::DEFAULT_WIDTH;
 int sHeight = Screen::DEFAULT_HEIGHT;
 bool sFullScreen = false;
 Screen::ResolutionHandler sHandler;
+int sSleepTimeout = Screen::SYSTEM_SETTING;
+Screen::SleepHandler sSleepHandler;
 }  // namespace
 
 ENGINE_STATIC_RESET("Screen", [] { Screen::Reset(); });
@@ -44,7 +46,21 @@ void Screen::SetSizeFromWindow(int width, int height) {
 
 void Screen::SetResolutionHandler(ResolutionHandler handler) { sHandler = std::move(handler); }
 
+int Screen::sleepTimeout() { return sSleepTimeout; }
+
+void Screen::SetSleepTimeout(int timeout) {
+  sSleepTimeout = timeout;
+  if (sSleepHandler) sSleepHandler(timeout);
+}
+
+void Screen::SetSleepHandler(SleepHandler handler) {
+  sSleepHandler = std::move(handler);
+  if (sSleepHandler) sSleepHandler(sSleepTimeout);
+}
+
 void Screen::Reset() {
+  sSleepTimeout = SYSTEM_SETTING;
+  sSleepHandler = nullptr;
   sWidth = DEFAULT_WIDTH;
   sHeight = DEFAULT_HEIGHT;
   sFullScreen = false;

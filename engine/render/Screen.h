@@ -38,6 +38,17 @@ class Screen {
   using ResolutionHandler = std::function<void(int width, int height, bool fullScreen)>;
   static void SetResolutionHandler(ResolutionHandler handler);
 
+  // How long the screen stays lit without input: NEVER_SLEEP, SYSTEM_SETTING
+  // or seconds. A desktop window can only keep the screen awake or leave it
+  // to the system, so any time-out there means the system setting.
+  static constexpr int NEVER_SLEEP = -1;
+  static constexpr int SYSTEM_SETTING = -2;
+  static int sleepTimeout();
+  static void SetSleepTimeout(int timeout);
+  // The window's handler for the sleep setting (none when headless).
+  using SleepHandler = std::function<void(int timeout)>;
+  static void SetSleepHandler(SleepHandler handler);
+
   static void Reset();
 
   static constexpr int DEFAULT_WIDTH = 1280;

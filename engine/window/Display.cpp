@@ -100,6 +100,13 @@ bool Display::Open(const DisplayOptions& options) {
     const WindowMetrics wm = st.window->metrics();
     Screen::SetSizeFromWindow(wm.drawableWidth, wm.drawableHeight);
   });
+  Screen::SetSleepHandler([](int timeout) {
+    if (timeout == Screen::NEVER_SLEEP) {
+      SDL_DisableScreenSaver();
+    } else {
+      SDL_EnableScreenSaver();
+    }
+  });
   const bool vsync = options.vsync;
   QualitySettings::SetApplyHandler([vsync](const QualityLevel& level, bool) {
     if (S().window) S().window->SetSwapInterval(vsync ? level.vSyncCount : 0);
@@ -126,6 +133,7 @@ void Display::Close() {
     Runtime::Get().RemoveStageHook(s.pumpHook);
     Runtime::Get().RemoveStageHook(s.presentHook);
     Screen::SetResolutionHandler(nullptr);
+    Screen::SetSleepHandler(nullptr);
     QualitySettings::SetApplyHandler(nullptr);
   }
   QuitVideo();

@@ -29,6 +29,16 @@ TEST_F(WindowDisplayTest, HeadlessWhenAskedSaysSoAndKeepsTheNullRenderer) {
 
 class WindowOpenTest : public engine::testing::GlWindowTest {};
 
+TEST_F(WindowOpenTest, SleepSettingKeepsTheScreenAwakeOrLeavesItToTheSystem) {
+  Screen::SetSleepTimeout(Screen::NEVER_SLEEP);
+  EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_FALSE);
+  Screen::SetSleepTimeout(Screen::SYSTEM_SETTING);
+  EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_TRUE);
+  Screen::SetSleepTimeout(30);  // a time-out of its own is left to the system here
+  EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_TRUE);
+  EXPECT_EQ(Screen::sleepTimeout(), 30);
+}
+
 TEST_F(WindowOpenTest, RealWindowSetsTheScreenAndFollowsResolutionRequests) {
   EXPECT_TRUE(Display::hasWindow());
   EXPECT_FALSE(RenderSystem::isHeadless());
