@@ -4,8 +4,11 @@
 #include <set>
 #include <sstream>
 
+#include "engine/content/JsonExcerpt.h"
+#include "engine/content/LoadDepth.h"
 #include "engine/content/LoadReport.h"
 #include "engine/content/ObjectBuilder.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/SceneManager.h"
 
@@ -40,6 +43,11 @@ std::optional<std::filesystem::path> Content::FilePath(std::string_view folder, 
 }
 
 std::optional<json> Content::ReadJson(const std::filesystem::path& path, LoadReport& report) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    report.Error({}, "this is a folder, not a file (" + path.string() + ")");
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     report.Error({}, "the file cannot be read");
@@ -47,12 +55,20 @@ std::optional<json> Content::ReadJson(const std::filesystem::path& path, LoadRep
   }
   std::ostringstream text;
   text << in.rdbuf();
+  std::optional<json> doc;
   try {
-    return json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
+    doc = json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
   } catch (const json::exception& e) {
     report.Error({}, std::string("malformed JSON: ") + e.what());
     return std::nullopt;
   }
+  // Refused before anything walks it: the loader and its messages recurse.
+  if (JsonNestingDepth(*doc, LoadDepth::MAX_JSON_NESTING) > LoadDepth::MAX_JSON_NESTING) {
+    report.Error({}, "values are nested more than " + std::to_string(LoadDepth::MAX_JSON_NESTING) +
+                         " levels deep; the file is not loaded");
+    return std::nullopt;
+  }
+  return doc;
 }
 
 std::vector<std::string> Content::ReadBuildScenes() {
@@ -76,12 +92,12 @@ std::vector<std::string> Content::ReadBuildScenes() {
     const json& entry = (*scenes)[i];
     const std::string where = "scenes[" + std::to_string(i) + "]";
     if (!entry.is_string() || !IsSafeName(entry.get<std::string>())) {
-      report.Error(where, "expected a scene name, got " + entry.dump());
+      report.Error(where, "expected a scene name, got " + JsonExcerpt(entry));
       continue;
     }
     const std::string name = entry.get<std::string>();
     if (!seen.insert(name).second) {
-      report.Error(where, "scene '" + name + "' is listed twice; the first keeps its place");
+      report.Error(where, "scene '" + Log::Excerpt(name) + "' is listed twice; the first keeps its place");
       continue;
     }
     if (!std::filesystem::exists(*FilePath("scenes", name, ".scene.json"), ec))
@@ -96,7 +112,8 @@ bool Content::BuildScene(Scene& scene, const std::string& name) {
   const std::optional<std::filesystem::path> path = FilePath("scenes", name, ".scene.json");
   std::error_code ec;
   if (!path) {
-    report.Error({}, "refused the scene name '" + name + "'");
+    report.Error({}, name.empty() ? std::string("the scene name is empty")
+                                  : "refused the scene name '" + Log::Excerpt(name) + "'");
     return false;
   }
   if (!std::filesystem::exists(*path, ec)) {
@@ -111,7 +128,7 @@ bool Content::BuildScene(Scene& scene, const std::string& name) {
     return false;
   }
   for (auto& [key, value] : doc->items())
-    if (key != "objects") report.Error({}, "unknown key '" + key + "'");
+    if (key != "objects") report.Error({}, "unknown key '" + Log::Excerpt(key) + "'");
 
   ObjectBuilder builder(report, &scene);
   for (const json& entry : *objects) builder.Build(entry, nullptr);

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/content/JsonExcerpt.h"
+#include "engine/content/LoadDepth.h"
 #include "engine/content/LoadReport.h"
+#include "engine/core/Log.h"
 #include "engine/content/Resources.h"
 #include "engine/content/ScriptableObject.h"
 #include "engine/content/TextAsset.h"
@@ -17,21 +20,29 @@ using nlohmann::json;
 
 constexpr int MAX_DEPTH = 64;
 
-std::string Shown(const json& value) {
-  std::string text = value.dump();
-  if (text.size() > 60) text = text.substr(0, 57) + "...";
-  return text;
+std::string Shown(const json& value) { return JsonExcerpt(value); }
+
+// One vector component, with the range check of a float field: a number
+// past the float range is refused rather than becoming an infinity.
+bool ReadComponent(const json& value, float& out, const json*& outOfRange) {
+  if (!value.is_number()) return false;
+  const Value number = value.is_number_float() ? Value(value.get<double>())
+                       : value.is_number_unsigned() ? Value(value.get<uint64_t>())
+                                                    : Value(value.get<int64_t>());
+  if (number.WriteTo(TypeDesc::Of<float>(), &out)) return true;
+  outOfRange = &value;
+  return false;
 }
 
 // Reads `count` numbers from an array of that length or an object with
 // exactly those keys. `optionalLast` lets the last one be left out (alpha).
-bool ReadFloats(const json& value, float* out, size_t count, const char* keys, bool optionalLast) {
+// A component out of range is left in `outOfRange`.
+bool ReadFloats(const json& value, float* out, size_t count, const char* keys, bool optionalLast,
+                const json*& outOfRange) {
   if (value.is_array()) {
     if (value.size() != count && !(optionalLast && value.size() == count - 1)) return false;
-    for (size_t i = 0; i < value.size(); ++i) {
-      if (!value[i].is_number()) return false;
-      out[i] = value[i].get<float>();
-    }
+    for (size_t i = 0; i < value.size(); ++i)
+      if (!ReadComponent(value[i], out[i], outOfRange)) return false;
     return true;
   }
   if (value.is_object()) {
@@ -42,8 +53,7 @@ bool ReadFloats(const json& value, float* out, size_t count, const char* keys, b
         if (optionalLast && i == count - 1) continue;
         return false;
       }
-      if (!it->is_number()) return false;
-      out[i] = it->get<float>();
+      if (!ReadComponent(*it, out[i], outOfRange)) return false;
       ++found;
     }
     return found == value.size();
@@ -51,14 +61,14 @@ bool ReadFloats(const json& value, float* out, size_t count, const char* keys, b
   return false;
 }
 
-bool ReadQuaternion(const json& value, Quaternion& out) {
+bool ReadQuaternion(const json& value, Quaternion& out, const json*& outOfRange) {
   float f[4] = {0, 0, 0, 1};
   if (value.is_array() && value.size() == 3) {
-    if (!ReadFloats(value, f, 3, "xyz", false)) return false;
+    if (!ReadFloats(value, f, 3, "xyz", false, outOfRange)) return false;
     out = EulerDegrees({f[0], f[1], f[2]});
     return true;
   }
-  if (!ReadFloats(value, f, 4, "xyzw", false)) return false;
+  if (!ReadFloats(value, f, 4, "xyzw", false, outOfRange)) return false;
   Quaternion q = MakeQuaternion(f[0], f[1], f[2], f[3]);
   const float length = glm::length(q);
   // A rotation must be a unit quaternion; a zero or non-finite one is no rotation at all.
@@ -104,6 +114,25 @@ struct DepthGuard {
   ~DepthGuard() { --depth; }
 };
 
+// The first error a property setter logged while it ran: setters refuse a
+// value by logging, and the refusal then also names the file and field.
+class SetterErrors {
+ public:
+  SetterErrors() {
+    _token = Log::OnMessage().Add([this](const std::string& message, const std::string&, LogType type) {
+      if (type == LogType::Error && _first.empty()) _first = message;
+    });
+  }
+  ~SetterErrors() { Log::OnMessage().Remove(_token); }
+  SetterErrors(const SetterErrors&) = delete;
+  SetterErrors& operator=(const SetterErrors&) = delete;
+  const std::string& first() const { return _first; }
+
+ private:
+  std::string _first;
+  EventToken _token;
+};
+
 }  // namespace
 
 void JsonFieldReader::Fail(const std::string& path, const std::string& message) {
@@ -134,15 +163,20 @@ void JsonFieldReader::ReadMembers(const TypeInfo& type, void* owner, const json&
       ReadValue(*field->type, field->Address(memberOwner), value, path);
     } else {
       Value v = Value::Default(*field->type);
-      if (ReadValue(*field->type, v.data(), value, path) && !field->Set(memberOwner, v))
+      if (!ReadValue(*field->type, v.data(), value, path)) continue;
+      const SetterErrors errors;
+      if (!field->Set(memberOwner, v))
         Fail(path, "the property did not take the value " + Shown(value));
+      else if (!errors.first().empty())
+        Fail(path, "the value " + Shown(value) + " was refused (" + errors.first() + ")");
     }
   }
 }
 
 bool JsonFieldReader::ReadValue(const TypeDesc& type, void* destination, const json& value, const std::string& path) {
   DepthGuard guard(_depth);
-  if (_depth > MAX_DEPTH) {
+  const LoadDepth::Level level;
+  if (_depth > MAX_DEPTH || level.tooDeep()) {
     Fail(path, "values are nested too deeply");
     return false;
   }
@@ -150,6 +184,7 @@ bool JsonFieldReader::ReadValue(const TypeDesc& type, void* destination, const j
     Fail(path, "the field cannot be written");
     return false;
   }
+  const json* outOfRange = nullptr;  // a vector component past its range
   switch (type.kind) {
     case TypeKind::Bool:
       if (!value.is_boolean()) break;
@@ -193,31 +228,32 @@ bool JsonFieldReader::ReadValue(const TypeDesc& type, void* destination, const j
     }
     case TypeKind::Vector2: {
       float f[2];
-      if (!ReadFloats(value, f, 2, "xy", false)) break;
+      if (!ReadFloats(value, f, 2, "xy", false, outOfRange)) break;
       *static_cast<Vector2*>(destination) = {f[0], f[1]};
       return true;
     }
     case TypeKind::Vector3: {
       float f[3];
-      if (!ReadFloats(value, f, 3, "xyz", false)) break;
+      if (!ReadFloats(value, f, 3, "xyz", false, outOfRange)) break;
       *static_cast<Vector3*>(destination) = {f[0], f[1], f[2]};
       return true;
     }
     case TypeKind::Vector4: {
       float f[4];
-      if (!ReadFloats(value, f, 4, "xyzw", false)) break;
+      if (!ReadFloats(value, f, 4, "xyzw", false, outOfRange)) break;
       *static_cast<Vector4*>(destination) = {f[0], f[1], f[2], f[3]};
       return true;
     }
     case TypeKind::Color: {
       float f[4] = {0, 0, 0, 1};
-      if (!ReadFloats(value, f, 4, "rgba", true)) break;
+      if (!ReadFloats(value, f, 4, "rgba", true, outOfRange)) break;
       *static_cast<Color*>(destination) = {f[0], f[1], f[2], f[3]};
       return true;
     }
     case TypeKind::Quaternion: {
       Quaternion q;
-      if (!ReadQuaternion(value, q)) {
+      if (!ReadQuaternion(value, q, outOfRange)) {
+        if (outOfRange) break;
         Fail(path, "expected a rotation ([x, y, z, w] with a length, or Euler degrees [x, y, z]), got " + Shown(value));
         return false;
       }
@@ -241,6 +277,10 @@ bool JsonFieldReader::ReadValue(const TypeDesc& type, void* destination, const j
     }
     case TypeKind::ObjectRef: return ReadReference(type, destination, value, path);
     case TypeKind::Object: Fail(path, "an object class is not a field type"); return false;
+  }
+  if (outOfRange) {
+    Fail(path, "the number " + Shown(*outOfRange) + " is out of range for " + type.Name());
+    return false;
   }
   Fail(path, "expected " + type.Name() + ", got " + Shown(value));
   return false;
@@ -304,10 +344,10 @@ bool JsonFieldReader::ReadByName(const TypeDesc& type, void* destination, const 
     what = ResourceKindFor(target);
   }
   if (!found) {
-    Fail(path, "no " + what + " named '" + text + "' for " + type.Name());
+    Fail(path, "no " + what + " named '" + Log::Excerpt(text) + "' for " + type.Name());
     return false;
   }
-  return Store(type, destination, found, what + " '" + text + "'", path);
+  return Store(type, destination, found, what + " '" + Log::Excerpt(text) + "'", path);
 }
 
 bool JsonFieldReader::Store(const TypeDesc& type, void* destination, Object* object, const std::string& what,

@@ -5,11 +5,14 @@
 #include <limits>
 
 #include "engine/content/Instantiate.h"
+#include "engine/content/JsonExcerpt.h"
 #include "engine/content/JsonFieldReader.h"
+#include "engine/content/LoadDepth.h"
 #include "engine/content/LoadReport.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -20,11 +23,7 @@ using nlohmann::json;
 constexpr int MAX_DEPTH = 64;
 constexpr int MAX_LAYER = 31;
 
-std::string Shown(const json& value) {
-  std::string text = value.dump();
-  if (text.size() > 60) text = text.substr(0, 57) + "...";
-  return text;
-}
+std::string Shown(const json& value) { return JsonExcerpt(value); }
 
 bool IsOneOf(const std::string& key, std::initializer_list<const char*> keys) {
   return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
@@ -39,7 +38,8 @@ GameObject* ObjectBuilder::Build(const json& entry, Transform* parent, const std
 GameObject* ObjectBuilder::BuildNode(const json& entry, Transform* parent, const std::string& parentPath,
                                      const std::string& defaultName, int depth) {
   const std::string parentWhere = parentPath.empty() ? std::string() : "object '" + parentPath + "'";
-  if (depth > MAX_DEPTH) {
+  const LoadDepth::Level level;
+  if (depth > MAX_DEPTH || level.tooDeep()) {
     _report.Error(parentWhere, "objects are nested too deeply");
     return nullptr;
   }
@@ -68,7 +68,7 @@ GameObject* ObjectBuilder::BuildNode(const json& entry, Transform* parent, const
     if (!it->is_string()) {
       _report.Error(where, "\"template\" must be a template name, got " + Shown(*it));
     } else if (Resources::IsTemplateLoading(it->get<std::string>())) {
-      _report.Error(where, "template '" + it->get<std::string>() + "' contains a copy of itself");
+      _report.Error(where, "template '" + Log::Excerpt(it->get<std::string>()) + "' contains a copy of itself");
     } else if (GameObject* original = Resources::LoadTemplate(it->get<std::string>())) {
       go = detail::CopyInactive(original, _scene);
       active = original->activeSelf();
@@ -76,7 +76,7 @@ GameObject* ObjectBuilder::BuildNode(const json& entry, Transform* parent, const
       if (!nameGiven) name = original->GetName();
       go->SetName(name);
     } else {
-      _report.Error(where, "no template named '" + it->get<std::string>() + "'");
+      _report.Error(where, "no template named '" + Log::Excerpt(it->get<std::string>()) + "'");
     }
   }
   const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
@@ -84,7 +84,7 @@ GameObject* ObjectBuilder::BuildNode(const json& entry, Transform* parent, const
 
   for (auto& [key, value] : entry.items())
     if (!IsOneOf(key, {"id", "name", "tag", "layer", "active", "template", "transform", "components", "children"}))
-      _report.Error(where, "unknown key '" + key + "'");
+      _report.Error(where, "unknown key '" + Log::Excerpt(key) + "'");
 
   if (auto it = entry.find("active"); it != entry.end()) {
     if (it->is_boolean())
@@ -147,7 +147,7 @@ void ObjectBuilder::ReadTransform(GameObject* go, const json& transform, const s
       Vector3 s = t->localScale();
       if (reader.ReadValue(TypeDesc::Of<Vector3>(), &s, value, key)) t->SetLocalScale(s);
     } else {
-      _report.Error(where + ", transform", "unknown key '" + key + "'");
+      _report.Error(where + ", transform", "unknown key '" + Log::Excerpt(key) + "'");
     }
   }
 }
@@ -174,7 +174,7 @@ void ObjectBuilder::BuildComponents(GameObject* go, const json& list, bool fromT
     const std::string typeName = typeIt->get<std::string>();
     const TypeInfo* type = TypeRegistry::Get().Find(typeName);
     if (!type) {
-      _report.Error(here, "unknown component type '" + typeName + "'");
+      _report.Error(here, "unknown component type '" + Log::Excerpt(typeName) + "'");
       continue;
     }
     if (!type->IsSubclassOf(&componentType)) {
@@ -187,7 +187,7 @@ void ObjectBuilder::BuildComponents(GameObject* go, const json& list, bool fromT
     }
     here = where + ", component '" + typeName + "'";
     for (auto& [key, value] : entry.items())
-      if (!IsOneOf(key, {"type", "id", "enabled", "fields"})) _report.Error(here, "unknown key '" + key + "'");
+      if (!IsOneOf(key, {"type", "id", "enabled", "fields"})) _report.Error(here, "unknown key '" + Log::Excerpt(key) + "'");
 
     Component* component = nullptr;
     if (fromTemplate) {

@@ -7,6 +7,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/content/JsonFieldReader.h"
+#include "engine/content/LoadDepth.h"
 #include "engine/content/LoadReport.h"
 #include "engine/content/ObjectBuilder.h"
 #include "engine/content/ScriptableObject.h"
@@ -86,15 +87,28 @@ Transform* Holder() {
 // The path of a resource file when the name is acceptable and the file exists.
 std::optional<std::filesystem::path> ExistingFile(const char* what, const std::string& name, const char* folder,
                                                   const char* extension) {
+  if (name.empty()) {
+    Log::Error(std::string(LOG_TAG) + what + ": refused the name '' (a resource name cannot be empty)");
+    return std::nullopt;
+  }
   const std::optional<std::filesystem::path> path = Content::FilePath(folder, name, extension);
   if (!path) {
-    Log::Error(std::string(LOG_TAG) + what + ": refused the name '" + name + "' (it would leave the " + folder +
-               " folder)");
+    Log::Error(std::string(LOG_TAG) + what + ": refused the name '" + Log::Excerpt(name) + "' (it would leave the " +
+               folder + " folder)");
     return std::nullopt;
   }
   std::error_code ec;
   if (!std::filesystem::is_regular_file(*path, ec)) return std::nullopt;
   return path;
+}
+
+// A file loaded from inside too many others is refused, so that a chain of
+// files each naming the next cannot run the stack out.
+bool RefusedAsTooDeep(const LoadDepth::File& file, LoadReport& report) {
+  if (!file.tooDeep()) return false;
+  report.Error({}, "not loaded: it is reached through more than " + std::to_string(LoadDepth::MAX_FILES) +
+                       " files that name each other");
+  return true;
 }
 
 }  // namespace
@@ -139,6 +153,8 @@ GameObject* Resources::LoadTemplate(const std::string& name) {
   const auto path = ExistingFile("LoadTemplate", name, "templates", ".template.json");
   if (!path) return nullptr;
   LoadReport report("templates/" + name + ".template.json");
+  const LoadDepth::File file;
+  if (RefusedAsTooDeep(file, report)) return nullptr;
   const std::optional<json> doc = Content::ReadJson(*path, report);
   if (!doc) return nullptr;
   if (!doc->is_object()) {
@@ -162,6 +178,8 @@ ScriptableObject* Resources::LoadAsset(const std::string& name) {
   const auto path = ExistingFile("LoadAsset", name, "assets", ".asset.json");
   if (!path) return nullptr;
   LoadReport report("assets/" + name + ".asset.json");
+  const LoadDepth::File file;
+  if (RefusedAsTooDeep(file, report)) return nullptr;
   const std::optional<json> doc = Content::ReadJson(*path, report);
   if (!doc) return nullptr;
   auto typeIt = doc->is_object() ? doc->find("type") : doc->end();
@@ -170,15 +188,15 @@ ScriptableObject* Resources::LoadAsset(const std::string& name) {
     return nullptr;
   }
   for (auto& [key, value] : doc->items())
-    if (key != "type" && key != "fields") report.Error({}, "unknown key '" + key + "'");
+    if (key != "type" && key != "fields") report.Error({}, "unknown key '" + Log::Excerpt(key) + "'");
   const std::string typeName = typeIt->get<std::string>();
   const TypeInfo* type = TypeRegistry::Get().Find(typeName);
   if (!type) {
-    report.Error({}, "unknown data asset type '" + typeName + "'");
+    report.Error({}, "unknown data asset type '" + Log::Excerpt(typeName) + "'");
     return nullptr;
   }
   if (!type->IsSubclassOf(&ScriptableObject::StaticType()) || !type->factory) {
-    report.Error({}, "'" + typeName + "' is not a data asset type that can be made");
+    report.Error({}, "'" + Log::Excerpt(typeName) + "' is not a data asset type that can be made");
     return nullptr;
   }
   std::unique_ptr<Object> made = type->factory();

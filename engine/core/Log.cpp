@@ -32,8 +32,29 @@ void Log::Info(std::string_view message) { Write(LogType::Log, message); }
 void Log::Warning(std::string_view message) { Write(LogType::Warning, message); }
 void Log::Error(std::string_view message) { Write(LogType::Error, message); }
 
+namespace {
+// Cut points moved back to the start of a UTF-8 sequence.
+size_t CharStart(std::string_view text, size_t at) {
+  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+std::string Shortened(std::string_view message) {
+  if (message.size() <= Log::MAX_MESSAGE_LENGTH) return std::string(message);
+  const size_t head = CharStart(message, Log::MAX_MESSAGE_LENGTH * 3 / 4);
+  const size_t tail = CharStart(message, message.size() - Log::MAX_MESSAGE_LENGTH / 5);
+  return std::string(message.substr(0, head)) + " [... " + std::to_string(tail - head) + " bytes left out ...] " +
+         std::string(message.substr(tail));
+}
+}  // namespace
+
+std::string Log::Excerpt(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  return std::string(text.substr(0, CharStart(text, limit))) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
 void Log::Write(LogType type, std::string_view message) {
-  std::string text(message);
+  std::string text = Shortened(message);
   if (sEchoToStderr) {
     const char* level = type == LogType::Log ? "info" : type == LogType::Warning ? "warning" : "error";
     std::fprintf(stderr, "[%s] %s\n", level, text.c_str());

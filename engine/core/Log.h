@@ -20,7 +20,14 @@ class Log {
   static void Info(std::string_view message);
   static void Warning(std::string_view message);
   static void Error(std::string_view message);
+  // Messages longer than this are cut in the middle (the start and end
+  // say what happened; a megabyte of quoted key in between says nothing).
+  static constexpr size_t MAX_MESSAGE_LENGTH = 2000;
   static void Write(LogType type, std::string_view message);
+
+  // `text` for quoting in a message: cut to about `limit` bytes, the cut
+  // marked with its full length ("abc... (10485760 bytes)").
+  static std::string Excerpt(std::string_view text, size_t limit = 80);
 
   // Raised for every message: (message, stack trace, kind).
   static Event<const std::string&, const std::string&, LogType>& OnMessage();

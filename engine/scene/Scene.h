@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -36,6 +37,8 @@ class Scene {
   int _buildIndex;
   bool _isLoaded = true;
   std::vector<GameObject*> _roots;
+  // The same objects, so that adding a root checks for it in constant time.
+  std::unordered_set<const GameObject*> _rootSet;
 };
 
 }  // namespace engine

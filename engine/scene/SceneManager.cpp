@@ -50,7 +50,7 @@ Scene* SceneManager::LoadNow(const std::string& name, LoadSceneMode mode) {
   State& s = S();
   const int buildIndex = SceneManager::BuildIndexOf(name);
   if (buildIndex < 0) {
-    Log::Error(std::string(LOG_TAG) + "LoadScene: Scene '" + name +
+    Log::Error(std::string(LOG_TAG) + "LoadScene: Scene '" + Log::Excerpt(name) +
                "' couldn't be loaded because it is not in the build's scene list");
     return nullptr;
   }
@@ -71,7 +71,7 @@ Scene* SceneManager::LoadNow(const std::string& name, LoadSceneMode mode) {
   Scene* previous = s.active;
   if (mode == LoadSceneMode::Single || !s.active) s.active = raw;
   if (s.builder && !s.builder(*raw, name))
-    Log::Error(std::string(LOG_TAG) + "LoadScene: Scene '" + name + "' loaded with errors");
+    Log::Error(std::string(LOG_TAG) + "LoadScene: Scene '" + Log::Excerpt(name) + "' loaded with errors");
   if (s.active != previous) s.activeChanged.Raise(previous, s.active);
   s.loaded.Raise(raw, mode);
   return raw;
@@ -162,7 +162,7 @@ Scene* SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
   if (BuildIndexOf(name) < 0) {
-    Log::Error(std::string(LOG_TAG) + "LoadSceneAsync: Scene '" + name +
+    Log::Error(std::string(LOG_TAG) + "LoadSceneAsync: Scene '" + Log::Excerpt(name) +
                "' couldn't be loaded because it is not in the build's scene list");
     return nullptr;
   }

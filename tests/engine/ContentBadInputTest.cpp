@@ -87,6 +87,28 @@ TEST_F(ContentBadInputTest, EachBrokenPieceIsReportedAndTheRestLoads) {
        R"([{"name": "A", "components": [{"type": "CtEverything", "fields": {"_v3": [1, 2], "_v2": {"x": 1, "y": 2}}}]}])",
        {"field '_v3'", "expected Vector3"},
        [](Scene* s) { EXPECT_EQ(Everything(s)->_v2, (engine::Vector2{1, 2})); }},
+      {"vector component past the float range",
+       R"([{"name": "A", "components": [{"type": "CtEverything", "fields": {"_v3": [1, 1e39, 0], "_int32": 5}}]}])",
+       {"field '_v3'", "the number 1e+39 is out of range for Vector3"},
+       [](Scene* s) {
+         EXPECT_EQ(Everything(s)->_v3, (engine::Vector3{0, 0, 0}));
+         EXPECT_EQ(Everything(s)->_int32, 5);
+       }},
+      {"position past the float range",
+       R"([{"name": "A", "transform": {"position": {"x": -1e39, "y": 0, "z": 0}, "scale": [2, 2, 2]}}])",
+       {"object 'A', transform", "field 'position'", "out of range"},
+       [](Scene* s) {
+         EXPECT_EQ(s->GetRootGameObjects()[0]->transform()->localPosition(), (engine::Vector3{0, 0, 0}));
+         EXPECT_EQ(s->GetRootGameObjects()[0]->transform()->localScale(), (engine::Vector3{2, 2, 2}));
+       }},
+      {"euler rotation past the float range",
+       R"([{"name": "A", "transform": {"rotation": [0, 1e300, 0]}}])",
+       {"field 'rotation'", "out of range for Quaternion"},
+       [](Scene* s) { EXPECT_EQ(s->rootCount(), 1); }},
+      {"physics value refused by its property",
+       R"([{"name": "A", "components": [{"type": "BoxCollider", "fields": {"size": [-1, 1, 1]}}]}])",
+       {"object 'A'", "component 'BoxCollider'", "field 'size'", "[-1,1,1] was refused", "negative or non-finite"},
+       [](Scene* s) { EXPECT_EQ(s->rootCount(), 1); }},
       {"zero rotation",
        R"([{"name": "A", "transform": {"rotation": [0, 0, 0, 0], "position": [1, 1, 1]}}])",
        {"object 'A', transform", "field 'rotation'"},

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/SceneManager.h"
@@ -73,6 +77,34 @@ TEST_F(SceneManagerTest, UnknownSceneIsAnErrorAndChangesNothing) {
   EXPECT_EQ(SceneManager::LoadScene(7), nullptr);
   EXPECT_EQ(SceneManager::GetActiveScene()->name(), "One");
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "'Missing'"));
+}
+
+}  // namespace
+
+namespace {
+
+// The root list stays in hierarchy order, each object once, through adding,
+// reparenting, reordering and destroying (the order is what scenes report).
+TEST_F(SceneManagerTest, RootListKeepsOrderAndEachObjectOnceAcrossChanges) {
+  SceneManager::LoadScene("One");
+  engine::Scene* scene = SceneManager::GetActiveScene();
+  std::vector<GameObject*> made;
+  for (int i = 0; i < 1000; ++i) made.push_back(GameObject::Create("r" + std::to_string(i), scene));
+  ASSERT_EQ(scene->rootCount(), 1001);
+  made[10]->transform()->SetParent(made[20]->transform());
+  made[10]->transform()->SetParent(nullptr);  // back to a root: now last
+  made[30]->transform()->SetSiblingIndex(0);
+  engine::DestroyImmediate(made[999]);
+  engine::DestroyImmediate(made[0]);
+  std::vector<std::string> names;
+  for (GameObject* go : scene->GetRootGameObjects()) names.push_back(go->GetName());
+  ASSERT_EQ(names.size(), 999u);
+  EXPECT_EQ(names[0], "r30");
+  EXPECT_EQ(names[1], "object of One");
+  EXPECT_EQ(names[2], "r1");
+  EXPECT_EQ(names.back(), "r10");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "r10"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "r30"), 1);
 }
 
 }  // namespace
