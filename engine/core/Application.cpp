@@ -82,6 +82,7 @@ std::string Application::quitReason() {
   switch (sQuitSignal.load()) {
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
     default: return sQuitReason;
   }
 }
@@ -92,6 +93,14 @@ void Application::InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // Closing the terminal that started the game: save and quit as for SIGTERM.
+  sigaction(SIGHUP, &action, nullptr);
+  // A peer that closed its end of a socket or pipe is an error on that
+  // write, not a reason to end the process unsaved.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 Event<bool>& Application::pauseChanged() { return E().pause; }

@@ -32,9 +32,10 @@ class Application {
   // Asks the main loop to end (Ctrl-C, SIGTERM, window close, Quit()).
   static void RequestQuit(const char* reason = "quit requested");
   static bool quitRequested();
-  // Why the quit was asked for ("SIGTERM", "SIGINT", "window closed", ...).
+  // Why the quit was asked for ("SIGTERM", "SIGINT", "SIGHUP", "window closed", ...).
   static std::string quitReason();
-  // SIGINT and SIGTERM ask the main loop to quit instead of killing the process.
+  // SIGINT, SIGTERM and SIGHUP ask the main loop to quit instead of killing
+  // the process; SIGPIPE is ignored.
   static void InstallSignalHandlers();
 
   static Event<bool>& pauseChanged();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
 #include "engine/platform/Paths.h"
@@ -38,6 +39,9 @@ struct State {
   std::unique_ptr<PreferenceStoreFile> file;
   std::string path;
   bool started = false;
+  // A read-only store (or one in use by another process) is reported once.
+  bool readOnlyReported = false;
+  bool unsavedReported = false;
 
   size_t PendingCount() const { return changed.size() + (eraseAllPending ? 1 : 0); }
 };
@@ -64,7 +68,20 @@ bool OpenFile(State& s) {
     s.file.reset();
     return false;
   }
+  if (s.file->IsReadOnly() && !s.readOnlyReported) {
+    s.readOnlyReported = true;
+    Log::Warning(std::string(LOG_TAG) + "Open: " + s.path + " " + s.file->ReadOnlyReason() +
+                 "; its values are read, but changes are not saved" +
+                 (s.file->IsUsedElsewhere() ? std::string() : " until it can be written"));
+  }
   return true;
+}
+
+// What becomes of the changes a failed flush could not write.
+std::string PendingFate(const State& s) {
+  // Once the game is quitting there is no next flush.
+  if (Application::hasQuit()) return std::to_string(s.PendingCount()) + " changes are lost (the game is quitting)";
+  return std::to_string(s.PendingCount()) + " changes kept for the next flush";
 }
 
 State& Started() {
@@ -183,16 +200,23 @@ bool PreferenceStore::Flush() {
     s.eraseAllPending = true;
     for (const auto& entry : s.values) s.changed.insert(entry.first);
   }
+  // A read-only store is opened again, in case it can be written by now
+  // (what it held was read the first time; nothing is replaced by defaults).
+  if (s.file && s.file->IsReadOnly() && s.PendingCount() > 0) s.file.reset();
   if (!s.file && !OpenFile(s)) {
-    Log::Error(std::string(LOG_TAG) + "Flush: " + s.path + " is not available; " + std::to_string(s.PendingCount()) +
-               " changes kept for the next flush");
+    Log::Error(std::string(LOG_TAG) + "Flush: " + s.path + " is not available; " + PendingFate(s));
     return false;
   }
   if (s.PendingCount() == 0) return true;
+  if (s.file->IsReadOnly()) {
+    if (!s.unsavedReported || Application::hasQuit())
+      Log::Error(std::string(LOG_TAG) + "Flush: " + s.path + " " + s.file->ReadOnlyReason() + "; " + PendingFate(s));
+    s.unsavedReported = true;
+    return false;
+  }
   std::string error;
   if (!WriteChanges(s, error)) {
-    Log::Error(std::string(LOG_TAG) + "Flush: writing " + s.path + " failed: " + error + "; " +
-               std::to_string(s.PendingCount()) + " changes kept for the next flush");
+    Log::Error(std::string(LOG_TAG) + "Flush: writing " + s.path + " failed: " + error + "; " + PendingFate(s));
     return false;
   }
   s.changed.clear();

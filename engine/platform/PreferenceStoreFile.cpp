@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -14,6 +15,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/platform/FileLock.h"
 
 namespace engine {
 
@@ -188,6 +190,22 @@ bool SetAside(const std::string& path, std::string& aside, std::string& error) {
   return true;
 }
 
+// A file: URI for `path` (SQLite reads query parameters only from URIs).
+std::string FileUri(const std::string& path, const char* query) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri + "?" + query;
+}
+
 }  // namespace
 
 struct PreferenceStoreFile::Attempt {
@@ -222,9 +240,34 @@ std::unique_ptr<PreferenceStoreFile> PreferenceStoreFile::Open(const std::string
       return nullptr;
     }
   }
-  Attempt first = TryOpen(path);
-  if (first.file) return std::move(first.file);
+  std::unique_ptr<FileLock> lock;
+  std::string lockReason;
+  if (FileLock::Take(path + LOCK_SUFFIX, lock, lockReason) == FileLock::EResult::HELD_ELSEWHERE) {
+    std::string reason;
+    std::unique_ptr<PreferenceStoreFile> shared = OpenReadOnly(path, reason);
+    if (!shared) {
+      Log::Error(std::string(LOG_TAG) + "Open: another process is using " + path + ", and it cannot be read: " + reason);
+      return nullptr;
+    }
+    shared->_usedElsewhere = true;
+    shared->_readOnlyReason = "is in use by another process of the game";
+    return shared;
+  }
+  Attempt first = TryOpen(path, EMode::READ_WRITE);
+  if (first.file) {
+    first.file->_lock = std::move(lock);
+    return std::move(first.file);
+  }
   if (first.failure != EFailure::DAMAGED) {
+    // Read-only (or full) folder: what is stored is still read, never
+    // replaced by defaults.
+    std::string reason;
+    std::unique_ptr<PreferenceStoreFile> readOnly = Exists(path) ? OpenReadOnly(path, reason) : nullptr;
+    if (readOnly) {
+      readOnly->_readOnlyReason = "cannot be written (" + first.reason + ")";
+      readOnly->_lock = std::move(lock);
+      return readOnly;
+    }
     Log::Error(std::string(LOG_TAG) + "Open: cannot open " + path + ": " + first.reason);
     return nullptr;
   }
@@ -236,13 +279,25 @@ std::unique_ptr<PreferenceStoreFile> PreferenceStoreFile::Open(const std::string
   }
   Log::Error(std::string(LOG_TAG) + "Open: " + path + " is damaged (" + first.reason + "); moved it aside to " + aside +
              " and started a fresh store");
-  Attempt fresh = TryOpen(path);
+  Attempt fresh = TryOpen(path, EMode::READ_WRITE);
   if (!fresh.file)
     Log::Error(std::string(LOG_TAG) + "Open: cannot create a fresh store at " + path + ": " + fresh.reason);
+  else
+    fresh.file->_lock = std::move(lock);
   return std::move(fresh.file);
 }
 
-PreferenceStoreFile::Attempt PreferenceStoreFile::TryOpen(const std::string& path) {
+std::unique_ptr<PreferenceStoreFile> PreferenceStoreFile::OpenReadOnly(const std::string& path, std::string& reason) {
+  Attempt attempt = TryOpen(path, EMode::READ_ONLY);
+  // Without a write-ahead log beside it the file holds everything, and
+  // reading it as immutable needs no shared-memory file.
+  if (!attempt.file && attempt.failure != EFailure::DAMAGED && !Exists(path + "-wal"))
+    attempt = TryOpen(path, EMode::IMMUTABLE);
+  if (!attempt.file) reason = attempt.reason;
+  return std::move(attempt.file);
+}
+
+PreferenceStoreFile::Attempt PreferenceStoreFile::TryOpen(const std::string& path, EMode mode) {
   Attempt attempt;
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
@@ -252,9 +307,19 @@ PreferenceStoreFile::Attempt PreferenceStoreFile::TryOpen(const std::string& pat
     return attempt;
   }
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = SQLITE_OK;
+  switch (mode) {
+    case EMode::READ_WRITE:
+      rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      break;
+    case EMode::READ_ONLY: rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr); break;
+    case EMode::IMMUTABLE:
+      rc = sqlite3_open_v2(FileUri(path, "immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+      break;
+  }
   // The file owns the handle from here on, even when the open failed.
   std::unique_ptr<PreferenceStoreFile> file(new PreferenceStoreFile(path, db));
+  file->_readOnly = mode != EMode::READ_WRITE;
   if (rc != SQLITE_OK) {
     attempt.failure = IsDamage(rc) ? EFailure::DAMAGED : EFailure::UNAVAILABLE;
     attempt.reason = Describe(db, rc);
@@ -289,6 +354,10 @@ PreferenceStoreFile::EFailure PreferenceStoreFile::Configure(std::string& reason
   if ((rc = QueryInt(_db, "PRAGMA user_version", version)) != SQLITE_OK) return failure(rc);
   if ((rc = QueryInt(_db, "PRAGMA application_id", applicationId)) != SQLITE_OK) return failure(rc);
   const bool isNew = objects == 0 && version == 0 && applicationId == 0;
+  if (isNew && _readOnly) {
+    reason = "it holds no store yet";
+    return EFailure::UNAVAILABLE;
+  }
   // Checked before anything is changed: a file of another kind is left as it was.
   if (!isNew && (applicationId != APPLICATION_ID || version != SCHEMA_VERSION || !SchemaMatches(_db))) {
     reason = "unexpected schema (application id " + std::to_string(applicationId) + ", version " +
@@ -299,9 +368,10 @@ PreferenceStoreFile::EFailure PreferenceStoreFile::Configure(std::string& reason
   // The log mode is a property of the file, set before the first write;
   // later opens find it already set.
   std::string mode;
-  if ((rc = QueryText(_db, "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK) return failure(rc);
+  if ((rc = QueryText(_db, _readOnly ? "PRAGMA journal_mode" : "PRAGMA journal_mode=WAL", mode)) != SQLITE_OK)
+    return failure(rc);
   _writeAheadLog = mode == "wal";
-  if (!_writeAheadLog)
+  if (!_writeAheadLog && !_readOnly)
     Log::Warning(std::string(LOG_TAG) + "Open: " + _path + " cannot use a write-ahead log; using the " + mode +
                  " journal");
   // FULL: a flush is on disk when Flush returns, even across a power loss.
@@ -321,6 +391,11 @@ PreferenceStoreFile::EFailure PreferenceStoreFile::Configure(std::string& reason
   }
 
   if (!PrepareAll(reason)) return EFailure::UNAVAILABLE;
+  // A file without write permission opens for reading only, silently.
+  if (!_readOnly && sqlite3_db_readonly(_db, "main") == 1) {
+    _readOnly = true;
+    _readOnlyReason = "cannot be written (the file is read-only)";
+  }
   sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   struct stat info {};
   if (::stat(_path.c_str(), &info) == 0) {
@@ -358,8 +433,15 @@ bool PreferenceStoreFile::LoadAll(const RowVisitor& visit) {
     }
     const unsigned char* keyText = sqlite3_column_text(statement, 0);
     std::optional<PreferenceValue> value = ReadValue(statement);
-    if (sqlite3_column_type(statement, 0) != SQLITE_TEXT || keyText == nullptr || !value) {
-      Log::Warning(std::string(LOG_TAG) + "Open: " + _path + " holds a row without a valid value; ignored");
+    if (sqlite3_column_type(statement, 0) != SQLITE_TEXT || keyText == nullptr) {
+      Log::Warning(std::string(LOG_TAG) + "Open: " + _path + " holds a row whose key is not a text; ignored");
+      continue;
+    }
+    if (!value) {
+      const std::string_view key(reinterpret_cast<const char*>(keyText), sqlite3_column_bytes(statement, 0));
+      Log::Warning(std::string(LOG_TAG) + "Open: " + _path + " holds a row for key '" + Log::Excerpt(key) +
+                   "' whose value does not fit its kind (" + std::to_string(sqlite3_column_int64(statement, 1)) +
+                   "); ignored");
       continue;
     }
     visit(std::string(reinterpret_cast<const char*>(keyText), sqlite3_column_bytes(statement, 0)), std::move(*value));

@@ -14,6 +14,8 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+class FileLock;
+
 // A preference value: each key holds one of the three kinds.
 using PreferenceValue = std::variant<int32_t, float, std::string>;
 
@@ -25,6 +27,11 @@ class PreferenceStoreFile {
   // Opens or creates the file. A damaged file (not a database, failing the
   // quick check, or of another schema) is logged, moved aside and replaced
   // by a fresh one. Returns null, after logging why, when no file can be used.
+  //
+  // One process writes a file at a time: the first takes a lock next to it
+  // (PATH.lock); a second opens the file read-only and is told it is used
+  // elsewhere. A file that exists but cannot be written (a read-only or
+  // full folder) is opened read-only too, so that its values are still read.
   static std::unique_ptr<PreferenceStoreFile> Open(const std::string& path);
   ~PreferenceStoreFile();
   PreferenceStoreFile(const PreferenceStoreFile&) = delete;
@@ -50,10 +57,16 @@ class PreferenceStoreFile {
   // deleted or replaced): writes through this connection would be lost.
   bool StillAtPath() const;
   const std::string& Path() const { return _path; }
+  // Opened for reading only; ReadOnlyReason says why. Writes then fail.
+  bool IsReadOnly() const { return _readOnly; }
+  const std::string& ReadOnlyReason() const { return _readOnlyReason; }
+  // Another process holds the file's lock (and so writes it).
+  bool IsUsedElsewhere() const { return _usedElsewhere; }
   bool IsWriteAheadLogged() const { return _writeAheadLog; }
 
   static constexpr int32_t SCHEMA_VERSION = 1;
   static constexpr int32_t APPLICATION_ID = 0x57464B50;
+  static constexpr const char* LOCK_SUFFIX = ".lock";
 
  private:
   struct StatementDeleter {
@@ -61,10 +74,14 @@ class PreferenceStoreFile {
   };
   using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
   enum class EFailure { NONE, DAMAGED, UNAVAILABLE };
+  // IMMUTABLE reads a file whose folder cannot be written, where SQLite
+  // cannot make the shared-memory file a write-ahead-logged store needs.
+  enum class EMode { READ_WRITE, READ_ONLY, IMMUTABLE };
   struct Attempt;
 
   PreferenceStoreFile(std::string path, sqlite3* db);
-  static Attempt TryOpen(const std::string& path);
+  static Attempt TryOpen(const std::string& path, EMode mode);
+  static std::unique_ptr<PreferenceStoreFile> OpenReadOnly(const std::string& path, std::string& reason);
   EFailure Configure(std::string& reason);
   bool PrepareAll(std::string& reason);
   bool Step(sqlite3_stmt* statement, const char* what);
@@ -76,6 +93,10 @@ class PreferenceStoreFile {
   dev_t _device = 0;
   ino_t _inode = 0;
   bool _writeAheadLog = false;
+  bool _readOnly = false;
+  bool _usedElsewhere = false;
+  std::string _readOnlyReason;
+  std::unique_ptr<FileLock> _lock;
   std::string _lastError;
 };
 

@@ -66,7 +66,7 @@ bool Display::Open(const DisplayOptions& options) {
     if (options.mode == EDisplayMode::WINDOW) Log::Error("[Display] A window was asked for but there is no display");
     return Headless("no display: DISPLAY and WAYLAND_DISPLAY are unset");
   }
-  // The engine handles SIGINT and SIGTERM itself.
+  // The engine handles the quit signals itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     const std::string why = std::string("no video: ") + SDL_GetError();

@@ -1,5 +1,8 @@
 #include <signal.h>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "engine/testing/ChildProcess.h"
@@ -9,10 +12,11 @@ namespace {
 using engine::testing::ChildProcess;
 using engine::testing::HelperProgram;
 
-// The player quits cleanly on SIGINT and SIGTERM: the quit notification runs
-// once, and it says why it stopped.
-TEST(PlayerTest, QuitsCleanlyOnInterruptAndTerminateSignals) {
-  for (auto [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+// The player quits cleanly on SIGINT, SIGTERM and SIGHUP: the quit
+// notification runs once, and it says why it stopped.
+TEST(PlayerTest, QuitsCleanlyOnInterruptTerminateAndHangUpSignals) {
+  for (auto [signal, name] :
+       {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}, std::pair{SIGHUP, "SIGHUP"}}) {
     SCOPED_TRACE(name);
     ChildProcess child(HelperProgram("player_child"), {"--headless"});
     ASSERT_TRUE(child.WaitForOutput("running", 20)) << child.output();
@@ -22,6 +26,19 @@ TEST(PlayerTest, QuitsCleanlyOnInterruptAndTerminateSignals) {
     EXPECT_NE(child.output().find("quit notification after"), std::string::npos) << child.output();
     EXPECT_NE(child.output().find(std::string("(") + name + ")"), std::string::npos) << child.output();
   }
+}
+
+// A broken pipe is not a reason to end the game: it runs on and still
+// quits cleanly afterwards.
+TEST(PlayerTest, IgnoresBrokenPipeSignals) {
+  ChildProcess child(HelperProgram("player_child"), {"--headless"});
+  ASSERT_TRUE(child.WaitForOutput("running", 20)) << child.output();
+  child.Signal(SIGPIPE);
+  child.Signal(SIGPIPE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // time to die, were it not ignored
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Wait(), 0) << child.output();
+  EXPECT_NE(child.output().find("(SIGTERM)"), std::string::npos) << child.output();
 }
 
 TEST(PlayerTest, StopsAfterAFrameLimit) {

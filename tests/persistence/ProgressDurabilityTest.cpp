@@ -123,7 +123,8 @@ TEST_F(ProgressDurabilityTest, SignalsWindowCloseAndPauseKeepEverythingWrittenBe
     const char* mode;
     int signal;  // 0: the child ends by itself
   };
-  const Case cases[] = {{"SIGTERM", "term", SIGTERM}, {"SIGINT", "term", SIGINT}, {"window close", "window", 0},
+  const Case cases[] = {{"SIGTERM", "term", SIGTERM}, {"SIGINT", "term", SIGINT}, {"SIGHUP", "term", SIGHUP},
+                        {"window close", "window", 0},
                         {"pause then kill", "pause", SIGKILL}};
   int run = 0;
   for (const Case& c : cases) {
