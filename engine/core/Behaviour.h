@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
@@ -30,6 +32,16 @@ class Behaviour : public Component {
   // Routines run on this behaviour; they stop when it is destroyed or its
   // object is deactivated.
   RoutineHandle StartRoutine(Routine routine);
+  // Starts the routine that `makeRoutine` returns, keeping the callable (and
+  // so a lambda's captures) alive as long as the routine runs. Pass the
+  // lambda itself, not its call: `StartRoutine([x]() -> Routine { ... })`.
+  template <typename F>
+    requires(!std::is_same_v<std::decay_t<F>, Routine> && std::is_invocable_r_v<Routine, std::decay_t<F>&>)
+  RoutineHandle StartRoutine(F&& makeRoutine) {
+    auto owned = std::make_shared<std::decay_t<F>>(std::forward<F>(makeRoutine));
+    Routine routine = (*owned)();
+    return RoutineScheduler::Get().Start(this, std::move(routine), std::move(owned));
+  }
   void StopRoutine(const RoutineHandle& handle);
   void StopAllRoutines();
 
@@ -74,6 +86,7 @@ class Behaviour : public Component {
   bool _started = false;
   bool _isActiveAndEnabled = false;
   bool _destroyed = false;
+  bool _destroyNotified = false;
   bool _pendingStart = false;
   int _updateSlot = -1;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -105,6 +107,18 @@ class Event {
     return h.Token();
   }
 
+  // A callable bound to the life of `owner`: skipped, and dropped from the
+  // list, once the owner is destroyed (so its captures go too). Refused when
+  // the owner is absent.
+  template <typename F, typename = std::enable_if_t<std::is_invocable_v<F&, Args...>>>
+  EventToken Add(const Object* owner, F&& callable) {
+    if (!IsPresent(owner)) return {};
+    Handler h = Handler::FromCallable(std::forward<F>(callable));
+    h.GuardedBy(owner);
+    Mutable().push_back(h);
+    return h.Token();
+  }
+
   template <auto Method, typename C>
   void Add(C* object) {
     Add(Handler::template Bind<Method>(object));
@@ -152,8 +166,12 @@ class Event {
   void Raise(Args... args) const {
     if (!_handlers || _handlers->empty()) return;
     std::shared_ptr<const std::vector<Handler>> snapshot = _handlers;
-    for (const Handler& h : *snapshot)
+    bool sawDead = false;
+    for (const Handler& h : *snapshot) {
       if (h.IsAlive()) h(args...);
+      else sawDead = true;
+    }
+    if (sawDead) DropDead();
   }
 
   // One-shot raise: the list is taken and cleared before its handlers run.
@@ -176,6 +194,16 @@ class Event {
   }
 
  private:
+  // Handlers whose object or owner is destroyed are taken out of the list.
+  void DropDead() const {
+    if (!_handlers) return;
+    const auto alive = [](const Handler& h) { return h.IsAlive(); };
+    if (std::all_of(_handlers->begin(), _handlers->end(), alive)) return;
+    auto kept = std::make_shared<std::vector<Handler>>();
+    std::copy_if(_handlers->begin(), _handlers->end(), std::back_inserter(*kept), alive);
+    _handlers = std::move(kept);
+  }
+
   // Copy on write: a raise in progress keeps the list it started with.
   std::vector<Handler>& Mutable() {
     if (!_handlers) {
@@ -186,7 +214,8 @@ class Event {
     return const_cast<std::vector<Handler>&>(*_handlers);
   }
 
-  std::shared_ptr<const std::vector<Handler>> _handlers;
+  // Mutable: a raise drops dead handlers from the list it does not change.
+  mutable std::shared_ptr<const std::vector<Handler>> _handlers;
 };
 
 }  // namespace engine

@@ -24,6 +24,14 @@ GameObject* GameObject::Create(std::string name, Scene* scene) {
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
+  if (_destroying || !IsAlive()) {
+    // Its teardown has already walked the components: this one would be
+    // released without ever leaving the frame's lists.
+    Log::Error("[GameObject] AddComponent: '" + _name + "' is being destroyed; the component is not added");
+    ObjectTable::Get().Release(raw);
+    ObjectTable::Get().Adopt(std::move(component));
+    return;
+  }
   raw->_gameObject = this;
   _components.push_back(raw);
   ObjectTable::Get().Adopt(std::move(component));
@@ -89,6 +97,8 @@ int GameObject::RootIndex() const { return _scene ? _scene->IndexOf(this) : 0; }
 void GameObject::SetRootIndex(int index) {
   if (_scene) _scene->Move(this, index);
 }
+
+bool GameObject::IsBeingDestroyed() const { return _destroying || !IsAlive(); }
 
 bool GameObject::IsKeptAcrossLoads() const { return _scene == SceneManager::KeepScene(); }
 

@@ -90,6 +90,9 @@ class GameObject final : public Object {
 
   const std::vector<Component*>& components() const { return _components; }
 
+  // True from the start of its destruction: it takes no new components or children.
+  bool IsBeingDestroyed() const;
+
   // Kept across single scene loads (moves the root object to the keep scene).
   bool IsKeptAcrossLoads() const;
   void MarkKeptAcrossLoads();

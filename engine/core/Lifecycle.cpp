@@ -25,10 +25,10 @@ void Lifecycle::Activate(Behaviour* b) {
   if (b->_isActiveAndEnabled || b->_destroyed || !b->IsAlive()) return;
   b->_isActiveAndEnabled = true;
   b->_updateSlot = static_cast<int>(_active.size());
-  _active.push_back(b);
+  _active.push_back({b, b->Handle()});
   if (!b->_started && !b->_pendingStart) {
     b->_pendingStart = true;
-    _pendingStarts.push_back(b);
+    _pendingStarts.push_back({b, b->Handle()});
   }
   b->OnEnable();
 }
@@ -36,10 +36,8 @@ void Lifecycle::Activate(Behaviour* b) {
 void Lifecycle::Deactivate(Behaviour* b) {
   if (!b->_isActiveAndEnabled) return;
   b->_isActiveAndEnabled = false;
-  if (b->_updateSlot >= 0 && static_cast<size_t>(b->_updateSlot) < _active.size()) {
-    _active[static_cast<size_t>(b->_updateSlot)] = nullptr;
-    ++_holes;
-  }
+  if (b->_updateSlot >= 0 && static_cast<size_t>(b->_updateSlot) < _active.size())
+    _active[static_cast<size_t>(b->_updateSlot)] = {};
   b->_updateSlot = -1;
   b->OnDisable();
 }
@@ -89,7 +87,7 @@ void Lifecycle::ForEachActive(F&& f) {
   ++_passDepth;
   const size_t count = _active.size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = _active[i];
+    Behaviour* b = _active[i].Get();
     if (b && b->_started) f(b);
   }
   --_passDepth;
@@ -98,10 +96,11 @@ void Lifecycle::ForEachActive(F&& f) {
 void Lifecycle::RunStarts() {
   // Start may enable further behaviours; they start in this same pass.
   while (!_pendingStarts.empty()) {
-    std::vector<Behaviour*> batch;
+    std::vector<Held> batch;
     batch.swap(_pendingStarts);
-    for (Behaviour* b : batch) {
-      if (!IsPresent(b)) continue;
+    for (const Held& held : batch) {
+      Behaviour* b = held.Get();
+      if (!b) continue;
       b->_pendingStart = false;
       if (b->_started || !b->_isActiveAndEnabled) continue;
       b->_started = true;
@@ -135,23 +134,25 @@ void Lifecycle::BroadcastApplicationQuit() {
   ++_passDepth;
   const size_t count = _active.size();
   for (size_t i = 0; i < count; ++i)
-    if (Behaviour* b = _active[i]) b->OnApplicationQuit();
+    if (Behaviour* b = _active[i].Get()) b->OnApplicationQuit();
   --_passDepth;
 }
 
 void Lifecycle::Compact() {
-  if (_passDepth > 0 || _holes == 0) return;
+  if (_passDepth > 0) return;
   size_t out = 0;
-  for (Behaviour* b : _active) {
+  for (const Held& held : _active) {
+    Behaviour* b = held.Get();
     if (!b) continue;
     b->_updateSlot = static_cast<int>(out);
-    _active[out++] = b;
+    _active[out++] = held;
   }
   _active.resize(out);
-  _holes = 0;
 }
 
-size_t Lifecycle::ActiveBehaviourCount() const { return _active.size() - _holes; }
+size_t Lifecycle::ActiveBehaviourCount() const {
+  return static_cast<size_t>(std::count_if(_active.begin(), _active.end(), [](const Held& h) { return h.Get(); }));
+}
 
 void Lifecycle::QueueDestroy(Object* object, double atGameTime) {
   if (!IsPresent(object)) return;
@@ -190,6 +191,14 @@ void Lifecycle::DestroyNow(Object* object) {
   }
 }
 
+// OnDestroy runs once for an awake behaviour, however its destruction was
+// reached (alone, with its object, or both from inside each other's hooks).
+void Lifecycle::NotifyDestroyed(Behaviour* b) {
+  if (!b->_awoken || b->_destroyNotified) return;
+  b->_destroyNotified = true;
+  b->OnDestroy();
+}
+
 void Lifecycle::DestroyComponent(Component* c) {
   auto* b = dynamic_cast<Behaviour*>(c);
   if (b) {
@@ -198,7 +207,7 @@ void Lifecycle::DestroyComponent(Component* c) {
     Deactivate(b);
     RoutineScheduler::Get().StopAll(b);
     Invoker::Get().CancelAll(b);
-    if (b->_awoken) b->OnDestroy();
+    NotifyDestroyed(b);
   }
   if (GameObject* go = c->gameObject()) {
     auto& list = go->_components;
@@ -211,9 +220,7 @@ void Lifecycle::DestroyGameObject(GameObject* go) {
   if (go->_destroying) return;
   go->_destroying = true;
   // Children first, so every OnDestroy still sees its parents.
-  const std::vector<Transform*> children = go->transform()->children();
-  for (Transform* child : children)
-    if (IsPresent(child) && child->gameObject()) DestroyGameObject(child->gameObject());
+  DestroyChildren(go);
   const std::vector<Component*> components = go->_components;
   for (Component* c : components) {
     auto* b = dynamic_cast<Behaviour*>(c);
@@ -226,8 +233,10 @@ void Lifecycle::DestroyGameObject(GameObject* go) {
   }
   for (Component* c : components) {
     auto* b = dynamic_cast<Behaviour*>(c);
-    if (b && IsPresent(b) && b->_awoken) b->OnDestroy();
+    if (b && IsPresent(b)) NotifyDestroyed(b);
   }
+  // A child that arrived during the teardown callbacks goes with its parent.
+  DestroyChildren(go);
   Transform* t = go->transform();
   const bool wasRoot = t->parent() == nullptr;
   t->DetachFromParent();
@@ -237,9 +246,25 @@ void Lifecycle::DestroyGameObject(GameObject* go) {
   ObjectTable::Get().Release(go);
 }
 
+// Walks the live child list rather than a copy: callbacks of one child may
+// destroy, move or add others.
+void Lifecycle::DestroyChildren(GameObject* go) {
+  for (;;) {
+    GameObject* next = nullptr;
+    for (Transform* child : go->transform()->children()) {
+      GameObject* childObject = IsPresent(child) ? child->gameObject() : nullptr;
+      if (childObject && !childObject->_destroying) {
+        next = childObject;
+        break;
+      }
+    }
+    if (!next) return;
+    DestroyGameObject(next);
+  }
+}
+
 void Lifecycle::Reset() {
   _active.clear();
-  _holes = 0;
   _passDepth = 0;
   _pendingStarts.clear();
   _pendingDestroys.clear();

@@ -41,16 +41,24 @@ class Lifecycle {
   void Awaken(Behaviour* b);
   void Activate(Behaviour* b);
   void Deactivate(Behaviour* b);
+  void NotifyDestroyed(Behaviour* b);
   void DestroyComponent(Component* c);
   void DestroyGameObject(GameObject* go);
+  void DestroyChildren(GameObject* go);
   void Compact();
   template <typename F>
   void ForEachActive(F&& f);
 
-  std::vector<Behaviour*> _active;
-  size_t _holes = 0;
+  // A behaviour held across frames: the pointer is read only while the
+  // handle says the object is alive, so a destroyed one is skipped.
+  struct Held {
+    Behaviour* behaviour = nullptr;
+    ObjectHandle handle;
+    Behaviour* Get() const { return handle.IsAlive() ? behaviour : nullptr; }
+  };
+  std::vector<Held> _active;
   int _passDepth = 0;
-  std::vector<Behaviour*> _pendingStarts;
+  std::vector<Held> _pendingStarts;
   struct PendingDestroy {
     ObjectHandle object;
     double atGameTime;

@@ -59,7 +59,7 @@ RoutineScheduler& RoutineScheduler::Get() {
   return scheduler;
 }
 
-RoutineHandle RoutineScheduler::Start(Behaviour* host, Routine routine) {
+RoutineHandle RoutineScheduler::Start(Behaviour* host, Routine routine, std::shared_ptr<void> callable) {
   if (!routine) return {};
   if (!IsPresent(host)) {
     Log::Error("[Routine] StartRoutine: the host is destroyed");
@@ -71,6 +71,7 @@ RoutineHandle RoutineScheduler::Start(Behaviour* host, Routine routine) {
     return {};
   }
   auto state = std::make_shared<detail::RoutineState>();
+  state->callable = std::move(callable);
   state->handle = routine.Release();
   state->host = host->Handle();
   _routines.push_back(state);

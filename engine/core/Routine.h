@@ -106,10 +106,21 @@ class Routine {
 
 namespace detail {
 struct RoutineState {
+  // The callable that made the routine (a capturing lambda): its captures
+  // are what the routine's frame reads, so it lives as long as the frame.
+  std::shared_ptr<void> callable;
   std::coroutine_handle<Routine::promise_type> handle;
   ObjectHandle host;
   bool running = false;
   bool finished = false;
+
+  RoutineState() = default;
+  RoutineState(const RoutineState&) = delete;
+  RoutineState& operator=(const RoutineState&) = delete;
+  // The frame goes before the callable it may point into.
+  ~RoutineState() {
+    if (handle) handle.destroy();
+  }
 };
 }  // namespace detail
 
@@ -134,8 +145,9 @@ class RoutineScheduler {
  public:
   static RoutineScheduler& Get();
 
-  // Runs the routine at once up to its first wait.
-  RoutineHandle Start(Behaviour* host, Routine routine);
+  // Runs the routine at once up to its first wait. `callable`, when given,
+  // is what made the routine; it is kept until the routine's frame is gone.
+  RoutineHandle Start(Behaviour* host, Routine routine, std::shared_ptr<void> callable = {});
   void Stop(const RoutineHandle& handle);
   void StopAll(const Behaviour* host);
   void TickFrame();

@@ -11,6 +11,11 @@
 
 namespace engine {
 
+namespace {
+// A frame runs at most this many fixed steps, however far game time jumped.
+constexpr int kMaxFixedStepsPerFrame = 1000;
+}  // namespace
+
 const char* FrameStageName(FrameStage stage) {
   switch (stage) {
     case FrameStage::Input: return "Input";
@@ -34,7 +39,8 @@ Runtime& Runtime::Get() {
 
 StageHookToken Runtime::AddStageHook(FrameStage stage, std::string name, std::function<void()> hook, int order) {
   const uint64_t id = _nextHookId++;
-  _hooks.push_back({id, stage, std::move(name), std::move(hook), order, false});
+  _hooks.push_back(
+      {id, stage, std::move(name), std::make_shared<const std::function<void()>>(std::move(hook)), order, false});
   std::stable_sort(_hooks.begin(), _hooks.end(), [](const Hook& a, const Hook& b) {
     return a.stage != b.stage ? a.stage < b.stage : a.order < b.order;
   });
@@ -55,11 +61,18 @@ void Runtime::RemoveStageHook(StageHookToken token) {
 }
 
 void Runtime::RunHooks(FrameStage stage) {
-  // Copy: a hook may add or remove hooks.
-  std::vector<std::function<void()>> due;
+  // The hooks of the stage as it begins; one removed by an earlier hook of
+  // the same stage is looked up again and no longer runs. Hooks added during
+  // the stage wait for its next run.
+  std::vector<uint64_t> due;
   for (const Hook& h : _hooks)
-    if (h.stage == stage) due.push_back(h.run);
-  for (auto& run : due) run();
+    if (h.stage == stage) due.push_back(h.id);
+  for (uint64_t id : due) {
+    auto it = std::find_if(_hooks.begin(), _hooks.end(), [id](const Hook& h) { return h.id == id; });
+    if (it == _hooks.end()) continue;
+    const std::shared_ptr<const std::function<void()>> run = it->run;
+    if (*run) (*run)();
+  }
 }
 
 void Runtime::RunStage(FrameStage stage) {
@@ -110,7 +123,7 @@ void Runtime::RunFrame() {
   const double gameTimeAtFrameStart = Time::_sTime;
   Time::_sInFixedStep = true;
   int steps = 0;
-  while (_fixedAccumulator + 1e-9 >= fixed && steps < 1000) {
+  while (_fixedAccumulator + 1e-9 >= fixed && steps < kMaxFixedStepsPerFrame) {
     _fixedAccumulator -= fixed;
     Time::_sFixedTime += fixed;
     Time::_sTime = Time::_sFixedTime;
@@ -120,6 +133,13 @@ void Runtime::RunFrame() {
     RunStage(FrameStage::Physics);
     Time::_sDeltaTime = frameDelta;
     ++steps;
+  }
+  if (steps == kMaxFixedStepsPerFrame && _fixedAccumulator + 1e-9 >= fixed) {
+    // The steps left over are dropped, not carried: fixed time skips them so
+    // that it stays with game time instead of lagging ever further behind.
+    const double skipped = std::floor((_fixedAccumulator + 1e-9) / fixed) * fixed;
+    _fixedAccumulator = std::max(0.0, _fixedAccumulator - skipped);
+    Time::_sFixedTime += skipped;
   }
   Time::_sInFixedStep = false;
   Time::_sTime = gameTimeAtFrameStart + scaled;

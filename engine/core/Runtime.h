@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,8 @@ class Runtime {
     uint64_t id;
     FrameStage stage;
     std::string name;
-    std::function<void()> run;
+    // Shared so that a running hook survives its own removal.
+    std::shared_ptr<const std::function<void()>> run;
     int order;
     bool permanent;
   };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -27,6 +28,13 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == _parent) return;
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  if (parent && parent->gameObject() && parent->gameObject()->IsBeingDestroyed()) {
+    // Its teardown has already walked its children; this one would keep a dangling parent.
+    Log::Error("[Transform] SetParent: the parent '" + parent->gameObject()->GetName() +
+               "' is being destroyed; '" + (gameObject() ? gameObject()->GetName() : std::string()) +
+               "' keeps its parent");
+    return;
+  }
   const Vector3 worldPos = position();
   const Quaternion worldRot = rotation();
   const Vector3 worldScale = lossyScale();

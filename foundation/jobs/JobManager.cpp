@@ -21,9 +21,18 @@ bool JobManager::JobData::_pHasUnfinishedDependencies() const {
                      [](const JobData* d) { return d->_state != EJobState::FINISHED; });
 }
 
-JobManager::JobManager(IOwner* owner) : _owner(owner) {}
+namespace {
+// The engine object behind a job or owner, when it is one.
+template <typename T>
+engine::ObjectHandle EngineObjectOf(T* pointer) {
+  return engine::ObjectHandle::Of(dynamic_cast<const engine::Object*>(pointer));
+}
+}  // namespace
+
+JobManager::JobManager(IOwner* owner) : _owner(owner), _ownerObject(EngineObjectOf(owner)) {}
 
 std::string JobManager::LogTag() const {
+  if (_owner && IsOwnerGone()) return "[JobManager:[destroyed owner]] ";
   return "[JobManager:" + (_owner ? _owner->_pName() : std::string("[no owner]")) + "] ";
 }
 
@@ -32,6 +41,7 @@ void JobManager::RegisterJob(IJob* job, bool enable) {
   if (!_jobDataDict.count(job)) {
     auto record = std::make_shared<JobData>();
     record->_job = job;
+    record->_jobObject = EngineObjectOf(job);
     _jobs.push_back(job);
     _jobDataDict.emplace(job, std::move(record));
   }
@@ -94,8 +104,19 @@ JobManager::EJobState JobManager::GetJobState(IJob* job) const {
 bool JobManager::IsRegistered(IJob* job) const { return _jobDataDict.count(job) != 0; }
 
 bool JobManager::IsCurrent(const RecordPtr& record) const {
+  if (record->_pIsJobGone()) return false;
   auto it = _jobDataDict.find(record->_job);
   return it != _jobDataDict.end() && it->second == record;
+}
+
+void JobManager::DropGoneJobs() {
+  std::vector<IJob*> gone;
+  for (const auto& [job, record] : _jobDataDict)
+    if (record->_pIsJobGone()) gone.push_back(job);
+  for (IJob* job : gone) {
+    engine::Log::Warning(LogTag() + "a registered job was destroyed; it is dropped");
+    UnregisterJob(job);
+  }
 }
 
 void JobManager::Update() {
@@ -103,6 +124,7 @@ void JobManager::Update() {
     engine::Log::Error(LogTag() + "Update: called from inside a pass; ignored");
     return;
   }
+  DropGoneJobs();
   const int previousCount = _numUnfinishedJobs;
   // The length is read again at every step, so a job registered during the
   // pass is visited in the same pass.
@@ -110,9 +132,11 @@ void JobManager::Update() {
     auto it = _jobDataDict.find(_jobs[static_cast<size_t>(_passIndex)]);
     if (it == _jobDataDict.end()) continue;
     RecordPtr record = it->second;  // keeps the record alive if a callback unregisters it
+    if (record->_pIsJobGone()) continue;  // destroyed during this pass; dropped below
     if (record->_state != EJobState::FINISHED) StepJob(record);
   }
   _passIndex = -1;
+  DropGoneJobs();
 
   // Every registered job that has not finished counts, never-enabled ones too.
   int count = 0;
@@ -126,7 +150,7 @@ void JobManager::Update() {
 
 void JobManager::StepJob(const RecordPtr& record) {
   IJob* job = record->_job;
-  const bool canStart = !_owner || _owner->_pCanStartJobs();
+  const bool canStart = !_owner || (!IsOwnerGone() && _owner->_pCanStartJobs());
   if (canStart && record->_state == EJobState::WAITING_TO_START && !record->_pHasUnfinishedDependencies()) {
     _onJobStarting.Raise(job);
     if (!IsCurrent(record) || record->_state != EJobState::WAITING_TO_START) return;
@@ -157,6 +181,7 @@ void JobManager::StepJob(const RecordPtr& record) {
 // A job that waits on a ring of dependencies, or on a job that was never
 // enabled, would wait forever without a word; say so once per stall.
 void JobManager::ReportStalls() {
+  DropGoneJobs();  // an event handler may have destroyed one since the pass
   std::unordered_map<const JobData*, size_t> order;
   for (size_t i = 0; i < _jobs.size(); ++i) {
     auto it = _jobDataDict.find(_jobs[i]);

@@ -15,7 +15,10 @@
 // its owner calls Update once per frame.
 //
 // Jobs and the owner are held by pointer and owned by the caller; the runner
-// owns the per-job records. Callbacks (the events, and the jobs' own Start
+// owns the per-job records. A job or owner that is an engine object (a
+// start-up job is a component, which a scene load may destroy) is also held
+// by handle: a destroyed job is dropped from the runner as if unregistered,
+// and while the owner is destroyed no job starts. Callbacks (the events, and the jobs' own Start
 // and Update) may register, enable, unregister jobs and change dependencies
 // in the middle of a pass.
 class JobManager {
@@ -57,6 +60,10 @@ class JobManager {
     // The records of the jobs this job waits for, each at most once.
     std::vector<JobData*> _dependencies;
     IJob* _job = nullptr;
+    // Set when the job is an engine object.
+    engine::ObjectHandle _jobObject;
+
+    bool _pIsJobGone() const { return _jobObject.IsSet() && !_jobObject.IsAlive(); }
 
     bool _pHasUnfinishedDependencies() const;
   };
@@ -98,9 +105,12 @@ class JobManager {
 
   void StepJob(const RecordPtr& record);
   bool IsCurrent(const RecordPtr& record) const;
+  void DropGoneJobs();
+  bool IsOwnerGone() const { return _ownerObject.IsSet() && !_ownerObject.IsAlive(); }
   void ReportStalls();
 
   IOwner* _owner;
+  engine::ObjectHandle _ownerObject;
   std::vector<IJob*> _jobs;
   std::unordered_map<IJob*, RecordPtr> _jobDataDict;
   engine::Event<IJob*> _onJobStarting;

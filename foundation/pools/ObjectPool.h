@@ -29,6 +29,11 @@ bool IsEmptyPoolObject(const T& object) {
 // T is the object as the pool hands it out: usually a pointer or a shared
 // pointer. The pool keeps the objects it holds when it is destroyed; an
 // owner whose objects need releasing sets Size to 0 first.
+//
+// Pointers to engine objects are held with their handles: one the engine
+// destroyed (a scene load takes pooled scene objects with it) is never lent
+// or visited again; it leaves the pool, without the release function, at
+// the pool's next lend, give-back, resize or walk.
 template <typename T>
 class ObjectPool {
  public:
@@ -105,6 +110,7 @@ class ObjectPool {
     Iterator begin() {
       if (_started) throw std::logic_error("[ObjectPool] ActiveObjects: a walk cannot be restarted");
       _started = true;
+      _pool->DropGone();
       _next = _pool->_activeList.First();
       return Iterator(this, TakeNext());
     }
@@ -113,6 +119,7 @@ class ObjectPool {
    private:
     ListNode* TakeNext() {
       ListNode* node = _next;
+      while (node && node->IsGone()) node = node->Next();  // destroyed during the walk
       _next = node ? node->Next() : nullptr;
       return node;
     }
@@ -139,6 +146,7 @@ class ObjectPool {
   void Give(ListNode* node);
   void TakeFromActive(ListNode* node);
   void Drop(ListNode* node);
+  void DropGone();
   void BeginWalk(ListNode** cursor);
   void MoveWalk(ListNode** from, ListNode** to);
   void EndWalk(ListNode** cursor);
@@ -184,7 +192,25 @@ typename ObjectPool<T>::ListNode* ObjectPool<T>::GetActiveListNode(const T& obj)
 }
 
 template <typename T>
+void ObjectPool<T>::DropGone() {
+  if constexpr (IsEngineObjectPointer<T>()) {
+    for (List* list : {&_freeList, &_activeList}) {
+      for (ListNode* node = list->First(); node;) {
+        ListNode* next = node->Next();
+        if (node->IsGone()) {
+          if (list == &_activeList) TakeFromActive(node);
+          else list->Remove(node);
+          Drop(node);
+        }
+        node = next;
+      }
+    }
+  }
+}
+
+template <typename T>
 T ObjectPool<T>::Allocate() {
+  DropGone();
   ListNode* node = _freeList.First();
   if (!node) return T{};
   _freeList.Remove(node);
@@ -195,6 +221,7 @@ T ObjectPool<T>::Allocate() {
 template <typename T>
 void ObjectPool<T>::Free(const T& obj) {
   if (detail::IsEmptyPoolObject(obj)) return;
+  DropGone();
   if (ListNode* node = GetActiveListNode(obj)) Give(node);
 }
 
@@ -214,16 +241,19 @@ void ObjectPool<T>::Give(ListNode* node) {
 
 template <typename T>
 void ObjectPool<T>::FreeOldest(int count) {
+  DropGone();
   for (int i = 0; i < count && !_activeList.Empty(); ++i) Give(_activeList.First());
 }
 
 template <typename T>
 void ObjectPool<T>::FreeSome(const std::function<bool(const T&)>& predicate) {
   if (!predicate) return;
+  DropGone();
   ListNode* next = _activeList.First();
   BeginWalk(&next);
   while (ListNode* node = next) {
     next = node->Next();
+    if (node->IsGone()) continue;  // destroyed by an earlier call of the predicate
     const T object = node->Value();  // a copy: the predicate may change the lists
     if (predicate(object) && _activeList.Holds(node)) Give(node);
   }
@@ -232,11 +262,13 @@ void ObjectPool<T>::FreeSome(const std::function<bool(const T&)>& predicate) {
 
 template <typename T>
 void ObjectPool<T>::FreeAll() {
+  DropGone();
   while (!_activeList.Empty()) Give(_activeList.First());
 }
 
 template <typename T>
 void ObjectPool<T>::Size(int size) {
+  DropGone();
   int current = Size();
   if (size < 0) size = 0;
   for (; current < size; ++current) {
@@ -250,12 +282,14 @@ void ObjectPool<T>::Size(int size) {
     ListNode* node = list.Last();
     if (!node) break;
     T obj = node->Value();
+    // An earlier release may have destroyed this engine object as well.
+    const bool gone = node->IsGone();
     // The node leaves first: the release function may destroy an item that
     // carries its own node.
     if (&list == &_activeList) TakeFromActive(node);
     else list.Remove(node);
     Drop(node);
-    _internalFree(std::move(obj));
+    if (!gone) _internalFree(std::move(obj));
   }
 }
 

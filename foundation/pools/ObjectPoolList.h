@@ -1,9 +1,20 @@
 #pragma once
 
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
+#include "engine/core/Object.h"
+
 namespace VeltoEngine {
+
+// A pool value that is a pointer to an engine object (a scene object or a
+// component), which the engine may destroy while the pool holds it.
+template <typename T>
+constexpr bool IsEngineObjectPointer() {
+  if constexpr (std::is_pointer_v<T>) return std::is_base_of_v<engine::Object, std::remove_cv_t<std::remove_pointer_t<T>>>;
+  else return false;
+}
 
 template <typename T>
 class ObjectPoolList;
@@ -14,7 +25,9 @@ class ObjectPoolList;
 template <typename T>
 class ObjectPoolListNode {
  public:
-  explicit ObjectPoolListNode(T value = T{}) : _value(std::move(value)) {}
+  explicit ObjectPoolListNode(T value = T{}) : _value(std::move(value)) {
+    if constexpr (IsEngineObjectPointer<T>()) _object = engine::ObjectHandle::Of(_value);
+  }
   ~ObjectPoolListNode();
   ObjectPoolListNode(const ObjectPoolListNode&) = delete;
   ObjectPoolListNode& operator=(const ObjectPoolListNode&) = delete;
@@ -24,6 +37,9 @@ class ObjectPoolListNode {
   ObjectPoolListNode* Next() const { return _next; }
   ObjectPoolListNode* Previous() const { return _previous; }
   const ObjectPoolList<T>* List() const { return _list; }
+  // The value is an engine object that has been destroyed (known from its
+  // handle, so the object itself is not read).
+  bool IsGone() const { return _object.IsSet() && !_object.IsAlive(); }
 
  private:
   friend class ObjectPoolList<T>;
@@ -34,6 +50,7 @@ class ObjectPoolListNode {
   ObjectPoolListNode* _previous = nullptr;
   ObjectPoolListNode* _next = nullptr;
   ObjectPoolList<T>* _list = nullptr;
+  engine::ObjectHandle _object;  // set for engine objects, from the value the node was made with
   bool _ownedByPool = false;  // made by the pool (deleted by it) rather than carried by an item
 };
 
