@@ -1,6 +1,7 @@
 #include "engine/core/Player.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -68,8 +69,17 @@ PlayerOptions Player::ParseArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--headless") == 0) {
       options.headless = true;
-    } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      options.maxFrames = std::max(0, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--frames") == 0) {
+      const char* text = i + 1 < argc ? argv[++i] : "";
+      const char* end = text + std::strlen(text);
+      int frames = -1;
+      const auto [stop, error] = std::from_chars(text, end, frames);
+      if (error != std::errc() || stop != end || *text == '\0' || frames < 0) {
+        Log::Error(std::string(LOG_TAG) + "ParseArguments: --frames needs a whole number from 0, not '" + text + "'");
+        options.invalid = true;
+      } else {
+        options.maxFrames = frames;
+      }
     } else {
       Log::Warning(std::string(LOG_TAG) + "ParseArguments: ignored unknown argument '" + argv[i] + "'");
     }
@@ -78,6 +88,10 @@ PlayerOptions Player::ParseArguments(int argc, char** argv) {
 }
 
 int Player::Run(const PlayerOptions& options) {
+  if (options.invalid) {
+    Log::Error(std::string(LOG_TAG) + "Run: refused command-line options; not starting");
+    return 2;
+  }
   Application::InstallSignalHandlers();
   Log::Info(std::string(LOG_TAG) + "Starting");
   // The packaged content, unless the host program installed scenes of its own.

@@ -9,6 +9,7 @@ namespace engine {
 struct PlayerOptions {
   int maxFrames = -1;      // stop after this many frames (smoke runs); -1 runs until asked to quit
   bool headless = false;   // never open a window
+  bool invalid = false;    // a command-line option was refused; Run then starts nothing
 };
 
 // Runs the application: load-time initialisers, the first scene of the
@@ -22,7 +23,10 @@ class Player {
   // A per-frame pacing step (the window's vsync or a sleep to the target frame rate).
   static void SetFramePacer(std::function<void()> pacer);
 
+  // The process exit code: 0, or 2 when the options were refused.
   static int Run(const PlayerOptions& options);
+  // `--headless`, `--frames N` (N a whole number from 0); a bad number or a
+  // missing one is refused with a logged error.
   static PlayerOptions ParseArguments(int argc, char** argv);
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -18,6 +19,7 @@ constexpr const char* LOG_TAG = "[WebRequest] ";
 
 struct ClientState {
   CURLM* multi = nullptr;
+  std::vector<WebRequest*> running;  // every request with a transfer in the multi handle
   StageHookToken hook;
   bool hooked = false;
 };
@@ -229,6 +231,7 @@ void HttpClient::Start(WebRequest* r) {
   r->_easy = easy;
   r->_headerList = headers;
   curl_multi_add_handle(Multi(), easy);
+  Client().running.push_back(r);
   EnsureFrameHook();
 }
 
@@ -240,6 +243,7 @@ void HttpClient::Remove(WebRequest* r) {
   curl_slist_free_all(static_cast<curl_slist*>(r->_headerList));
   r->_easy = nullptr;
   r->_headerList = nullptr;
+  std::erase(Client().running, r);
 }
 
 void HttpClient::Tick() {
@@ -278,6 +282,14 @@ size_t HttpClient::ActiveCount() {
 
 void HttpClient::Reset() {
   ClientState& c = Client();
+  // Teardown: every running transfer stops now, and its completion is never
+  // raised, neither now (its listeners may be gone) nor in a later frame.
+  const std::vector<WebRequest*> running = c.running;
+  for (WebRequest* r : running) {
+    Remove(r);
+    r->completed.Clear();
+    r->Finish(WebRequestResult::Aborted, "Request aborted");
+  }
   c.hooked = false;  // the frame loop drops its hooks on reset too
 }
 

@@ -94,7 +94,7 @@ class HttpClient {
   // Advances every running request; raises `completed` for those that ended.
   static void Tick();
   static size_t ActiveCount();
-  // Aborts every running request (teardown).
+  // Aborts every running request without raising its completion (teardown).
   static void Reset();
 
  private:
