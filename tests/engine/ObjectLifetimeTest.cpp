@@ -22,10 +22,16 @@ using engine::FrameStage;
 using engine::GameObject;
 using engine::Routine;
 
+// Teardown calls counted outside the behaviour, readable after its memory goes.
+struct Tally {
+  int disable = 0, destroy = 0;
+};
+
 // Counts its lifecycle calls; hooks can be given extra work.
 class Counted : public engine::Behaviour {
  public:
   int awake = 0, start = 0, update = 0, disable = 0, destroy = 0;
+  Tally* tally = nullptr;
   std::function<void(Counted*)> onAwake, onDisable, onDestroy;
   void Awake() override {
     ++awake;
@@ -35,10 +41,12 @@ class Counted : public engine::Behaviour {
   void Update() override { ++update; }
   void OnDisable() override {
     ++disable;
+    if (tally) ++tally->disable;
     if (onDisable) onDisable(this);
   }
   void OnDestroy() override {
     ++destroy;
+    if (tally) ++tally->destroy;
     if (onDestroy) onDestroy(this);
   }
 };
@@ -156,19 +164,21 @@ TEST_F(ObjectLifetimeTest, OnDestroyRunsOnceWhenTheBehavioursOwnHooksDestroyItsO
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameObject* go = GameObject::Create("go");
+    const engine::Ref<GameObject> ref(go);
+    Tally own, sibling;
     auto* b = go->AddComponent<Counted>();
-    auto* sibling = go->AddComponent<Counted>();
+    b->tally = &own;
+    go->AddComponent<Counted>()->tally = &sibling;
     auto destroyObject = [](Counted* self) { engine::DestroyImmediate(self->gameObject()); };
     (c.fromOnDestroy ? b->onDestroy : b->onDisable) = destroyObject;
     if (c.immediate) engine::DestroyImmediate(b);
     else engine::Destroy(b);
-    StepFrame();  // before the memory goes, at the end of this frame
-    EXPECT_FALSE(engine::IsPresent(go));
-    EXPECT_EQ(b->destroy, 1);
-    EXPECT_EQ(b->disable, 1);
-    EXPECT_EQ(sibling->destroy, 1);
-    EXPECT_EQ(sibling->disable, 1);
     StepFrame();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(own.destroy, 1);
+    EXPECT_EQ(own.disable, 1);
+    EXPECT_EQ(sibling.destroy, 1);
+    EXPECT_EQ(sibling.disable, 1);
   }
 }
 
@@ -178,16 +188,19 @@ TEST_F(ObjectLifetimeTest, ChildMovedIntoAnotherChildDuringTeardownIsDestroyedOn
   GameObject* second = GameObject::Create("second");
   first->transform()->SetParent(parent->transform());
   second->transform()->SetParent(parent->transform());
+  Tally firstTally, secondTally;
   auto* a = first->AddComponent<Counted>();
-  auto* b = second->AddComponent<Counted>();
+  a->tally = &firstTally;
+  second->AddComponent<Counted>()->tally = &secondTally;
   // Moving the later sibling under the one being torn down is refused; the
   // sibling still goes with the parent, exactly once.
   a->onDestroy = [second](Counted* self) { second->transform()->SetParent(self->transform()); };
+  const engine::Ref<GameObject> secondRef(second);
   engine::DestroyImmediate(parent);
-  EXPECT_FALSE(engine::IsPresent(second));
-  EXPECT_EQ(a->destroy, 1);
-  EXPECT_EQ(b->destroy, 1);
   StepFrame();
+  EXPECT_FALSE(secondRef);
+  EXPECT_EQ(firstTally.destroy, 1);
+  EXPECT_EQ(secondTally.destroy, 1);
 }
 
 TEST_F(ObjectLifetimeTest, StageHookRemovedDuringItsStageDoesNotRunAfterwards) {
