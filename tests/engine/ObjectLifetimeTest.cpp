@@ -55,7 +55,8 @@ class Counted : public engine::Behaviour {
 class DestroysItselfInAwake : public engine::Behaviour {
  public:
   static inline int destroyed = 0;
-  void Awake() override { engine::DestroyImmediate(this); }
+  static inline bool immediate = false;
+  void Awake() override { immediate ? engine::DestroyImmediate(this) : engine::Destroy(this); }
   void OnDestroy() override { ++destroyed; }
 };
 
@@ -105,14 +106,21 @@ TEST_F(ObjectLifetimeTest, ComponentSpawnedFromARoutineThatDestroysItselfInAwake
       GameObject::Create("spawned")->AddComponent<DestroysItselfInAwake>();
     }
   };
-  DestroysItselfInAwake::destroyed = 0;
-  auto* spawner = GameObject::Create("spawner")->AddComponent<Spawner>();
-  spawner->StartRoutine(spawner->Spawn());
-  StepFrames(3);
-  EXPECT_EQ(DestroysItselfInAwake::destroyed, 1);
-  GameObject* spawned = GameObject::Find("spawned");
-  ASSERT_NE(spawned, nullptr);
-  EXPECT_EQ(spawned->GetComponent<DestroysItselfInAwake>(), nullptr);
+  for (const bool immediate : {false, true}) {
+    SCOPED_TRACE(immediate ? "immediate" : "deferred");
+    DestroysItselfInAwake::destroyed = 0;
+    DestroysItselfInAwake::immediate = immediate;
+    auto* spawner = GameObject::Create("spawner")->AddComponent<Spawner>();
+    spawner->StartRoutine(spawner->Spawn());
+    StepFrames(3);
+    EXPECT_EQ(DestroysItselfInAwake::destroyed, 1);
+    GameObject* spawned = GameObject::Find("spawned");
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->GetComponent<DestroysItselfInAwake>(), nullptr);
+    engine::DestroyImmediate(spawned);
+    engine::DestroyImmediate(spawner->gameObject());
+    StepFrame();
+  }
 }
 
 TEST_F(ObjectLifetimeTest, AddComponentOnAnObjectBeingDestroyedIsRefusedWithAnError) {
