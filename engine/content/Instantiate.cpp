@@ -64,8 +64,22 @@ class ObjectCopier {
       CopyFields(*type, p.source, p.copy);
       for (const FieldInfo* f : type->AllFields())
         if (f->IsField()) Remap(*f->type, f->Address(p.copy), _map);
+      CopyProperties(*type, p.source, p.copy);
     }
     return root;
+  }
+
+  // Settings that components keep behind getters and setters (a UI
+  // rectangle's anchors, a label's text, a canvas's sorting order): read
+  // from the original, references pointed at the copies, written through
+  // the setter in registration order.
+  void CopyProperties(const TypeInfo& type, const Object* source, Object* target) const {
+    for (const FieldInfo* f : type.AllFields()) {
+      if (f->IsField() || !f->getter || !f->setter) continue;
+      Value v = f->Get(source);
+      if (v.type()) Remap(*v.type(), v.data(), _map);
+      f->Set(target, v);
+    }
   }
 
   Object* CopyOf(const Object* original) const {

@@ -13,7 +13,8 @@ class Transform;
 
 // Copies a template or any live scene object (its whole hierarchy), a
 // component (its object; the copy's matching component is returned) or a
-// data asset, through the type registry: every registered field is copied;
+// data asset, through the type registry: every registered field and every
+// property with a getter and a setter is copied;
 // references into the copied hierarchy point at the copies, references to
 // anything else are kept. The copy is named after the original + "(Clone)".
 //
