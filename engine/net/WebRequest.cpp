@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +24,17 @@ struct ClientState {
   StageHookToken hook;
   bool hooked = false;
 };
+
+// Response data is taken in for this long per step; the rest waits.
+constexpr auto STEP_BUDGET = std::chrono::milliseconds(3);
+std::chrono::steady_clock::time_point sStepDeadline;
+// Transfers paused because a step's time was used up.
+std::vector<WebRequest*> sPaused;
+
+double sDefaultTimeout = WebRequest::DEFAULT_TIMEOUT_SECONDS;
+
+void StartStep() { sStepDeadline = std::chrono::steady_clock::now() + STEP_BUDGET; }
+bool StepTimeUsedUp() { return std::chrono::steady_clock::now() >= sStepDeadline; }
 
 ClientState& Client() {
   static ClientState state;
@@ -43,12 +55,6 @@ void EnsureFrameHook() {
   if (c.hooked) return;
   c.hook = Runtime::Get().AddStageHook(FrameStage::Input, "HttpClient", [] { HttpClient::Tick(); }, -100);
   c.hooked = true;
-}
-
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  auto* body = static_cast<std::string*>(user);
-  body->append(data, size * count);
-  return size * count;
 }
 
 std::string Trim(std::string s) {
@@ -73,6 +79,33 @@ bool IsHttpUrl(const std::string& url) {
   return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 }  // namespace
+
+WebRequest::WebRequest() : _timeoutSeconds(sDefaultTimeout) {}
+
+void WebRequest::SetDefaultTimeout(double seconds) { sDefaultTimeout = seconds; }
+
+size_t WebRequest::ReceiveBody(char* data, size_t size, size_t count, void* user) {
+  auto* r = static_cast<WebRequest*>(user);
+  const size_t bytes = size * count;
+  if (bytes == 0) return 0;
+  // Returning less than was given ends the transfer (the result is sorted out when it ends).
+  if (r->_headersOnly) {
+    r->_stoppedAfterHeaders = true;
+    return 0;
+  }
+  if (r->_maxBodyBytes > 0 && (bytes > r->_maxBodyBytes || r->_body.size() > r->_maxBodyBytes - bytes)) {
+    r->_bodyTooLarge = true;
+    return 0;
+  }
+  if (StepTimeUsedUp()) {
+    // libcurl keeps this data and hands it over again when resumed.
+    if (!r->_paused) sPaused.push_back(r);
+    r->_paused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  r->_body.append(data, bytes);
+  return bytes;
+}
 
 const char* WebRequestResultName(WebRequestResult result) {
   switch (result) {
@@ -201,8 +234,11 @@ void HttpClient::Start(WebRequest* r) {
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r->_body);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::ReceiveBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, r);
+  // A body announced as too long fails before it is downloaded.
+  if (r->_maxBodyBytes > 0 && !r->_headersOnly)
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->_maxBodyBytes));
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r->_responseHeaders);
   curl_easy_setopt(easy, CURLOPT_PRIVATE, r);
@@ -238,6 +274,10 @@ void HttpClient::Start(WebRequest* r) {
 void HttpClient::Remove(WebRequest* r) {
   if (!r->_easy) return;
   auto* easy = static_cast<CURL*>(r->_easy);
+  if (r->_paused) {
+    sPaused.erase(std::remove(sPaused.begin(), sPaused.end(), r), sPaused.end());
+    r->_paused = false;
+  }
   curl_multi_remove_handle(Multi(), easy);
   curl_easy_cleanup(easy);
   curl_slist_free_all(static_cast<curl_slist*>(r->_headerList));
@@ -246,9 +286,21 @@ void HttpClient::Remove(WebRequest* r) {
   std::erase(Client().running, r);
 }
 
+void HttpClient::ResumePaused() {
+  std::vector<WebRequest*> paused;
+  paused.swap(sPaused);
+  for (WebRequest* r : paused) {
+    r->_paused = false;
+    // Hands the kept data over at once; it may pause again.
+    if (r->_easy) curl_easy_pause(static_cast<CURL*>(r->_easy), CURLPAUSE_CONT);
+  }
+}
+
 void HttpClient::Tick() {
   ClientState& c = Client();
   if (!c.multi) return;
+  StartStep();
+  ResumePaused();
   int running = 0;
   curl_multi_perform(c.multi, &running);
   int pending = 0;
@@ -262,7 +314,11 @@ void HttpClient::Tick() {
     curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
     r->_responseCode = status;
     HttpClient::Remove(r);
-    if (code != CURLE_OK) {
+    const bool stoppedAfterHeaders = r->_stoppedAfterHeaders && code == CURLE_WRITE_ERROR;
+    if (r->_bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      r->Finish(WebRequestResult::ConnectionError,
+                "The response body is larger than the limit of " + std::to_string(r->_maxBodyBytes) + " bytes");
+    } else if (code != CURLE_OK && !stoppedAfterHeaders) {
       r->Finish(WebRequestResult::ConnectionError, curl_easy_strerror(code));
     } else if (status >= 400) {
       r->Finish(WebRequestResult::ProtocolError, "HTTP/1.1 " + std::to_string(status));
@@ -275,6 +331,7 @@ void HttpClient::Tick() {
 size_t HttpClient::ActiveCount() {
   ClientState& c = Client();
   if (!c.multi) return 0;
+  StartStep();
   int running = 0;
   curl_multi_perform(c.multi, &running);
   return static_cast<size_t>(running);
@@ -294,5 +351,6 @@ void HttpClient::Reset() {
 }
 
 ENGINE_STATIC_RESET("engine.HttpClient", [] { HttpClient::Reset(); });
+ENGINE_STATIC_RESET("engine.WebRequest.defaults", [] { sDefaultTimeout = WebRequest::DEFAULT_TIMEOUT_SECONDS; });
 
 }  // namespace engine

@@ -36,9 +36,23 @@ class WebRequest {
   const std::string& url() const { return _url; }
   const std::string& method() const { return _method; }
   void SetRequestHeader(const std::string& name, const std::string& value);
-  // Whole-request time-out in seconds; 0 means none.
+  // Whole-request time-out in seconds; 0 means none. A new request has the
+  // default time-out, so that a server that never answers cannot keep it
+  // open forever.
   void SetTimeout(double seconds) { _timeoutSeconds = seconds; }
   double timeout() const { return _timeoutSeconds; }
+  static constexpr double DEFAULT_TIMEOUT_SECONDS = 60;
+  // The time-out of requests made from now on (tests shorten it).
+  static void SetDefaultTimeout(double seconds);
+
+  // The largest response body taken; a longer one ends the request as a
+  // ConnectionError that says so. 0 means no limit.
+  void SetMaxBodyBytes(uint64_t bytes) { _maxBodyBytes = bytes; }
+  uint64_t maxBodyBytes() const { return _maxBodyBytes; }
+  static constexpr uint64_t DEFAULT_MAX_BODY_BYTES = uint64_t{64} << 20;
+  // Ends the request once the response headers are in, without its body
+  // (for a caller that needs only a header).
+  void SetHeadersOnly(bool headersOnly) { _headersOnly = headersOnly; }
 
   // Starts the transfer; it advances on each frame (or HttpClient::Tick).
   void Send();
@@ -69,14 +83,20 @@ class WebRequest {
 
  private:
   friend class HttpClient;
-  WebRequest() = default;
+  WebRequest();
   void Finish(WebRequestResult result, std::string error);
+  static size_t ReceiveBody(char* data, size_t size, size_t count, void* user);
 
   std::string _url;
   std::string _method = "GET";
   std::string _requestBody;
   HeaderMap _requestHeaders;
   double _timeoutSeconds = 0;
+  uint64_t _maxBodyBytes = DEFAULT_MAX_BODY_BYTES;
+  bool _headersOnly = false;
+  bool _stoppedAfterHeaders = false;
+  bool _bodyTooLarge = false;
+  bool _paused = false;
   bool _started = false;
   WebRequestResult _result = WebRequestResult::InProgress;
   long _responseCode = 0;
@@ -88,7 +108,9 @@ class WebRequest {
   void* _headerList = nullptr;
 };
 
-// The engine's HTTP client: one libcurl multi handle stepped on the main thread.
+// The engine's HTTP client: one libcurl multi handle stepped on the main
+// thread. Each step takes in response data for a few milliseconds at most;
+// a transfer with more waiting is paused and goes on in the next step.
 class HttpClient {
  public:
   // Advances every running request; raises `completed` for those that ended.
@@ -101,6 +123,7 @@ class HttpClient {
   friend class WebRequest;
   static void Start(WebRequest* request);
   static void Remove(WebRequest* request);
+  static void ResumePaused();
 };
 
 }  // namespace engine

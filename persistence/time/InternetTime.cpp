@@ -185,6 +185,8 @@ engine::Routine InternetTime::_GetInternetTime(std::function<void()> onComplete)
   std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(_timeServerUrl);
   // Bounded: a server that never answers ends as a failed sync.
   if (_requestTimeoutSecs > 0) request->SetTimeout(_requestTimeoutSecs);
+  // Only the "date" header is needed: whatever body the server sends is not downloaded.
+  request->SetHeadersOnly(true);
   request->Send();
   co_await request;
   if (request->result() != engine::WebRequestResult::Success) {

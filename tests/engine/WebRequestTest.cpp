@@ -38,6 +38,31 @@ class WebRequestTest : public engine::testing::EngineTest {
       for (int i = 0; i < 300 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       res.set_content("late", "text/plain");
     });
+    // N bytes of a repeating pattern, sent in chunks without a length, or with one.
+    server.Get("/big", [](const httplib::Request& req, httplib::Response& res) {
+      const size_t total = std::stoull(req.get_param_value("bytes"));
+      res.set_header("Date", "Sun, 06 Nov 1994 08:49:37 GMT");
+      const bool sized = req.has_param("sized");
+      auto provide = [total, sized](size_t offset, httplib::DataSink& sink) {
+        const size_t n = std::min<size_t>(64 * 1024, total - offset);
+        std::string chunk(n, '\0');
+        for (size_t i = 0; i < n; ++i) chunk[i] = Pattern(offset + i);
+        if (n > 0 && !sink.write(chunk.data(), n)) return false;
+        if (!sized && offset + n >= total) sink.done();  // a sized body ends at its length
+        return true;
+      };
+      if (sized) {
+        res.set_content_provider(total, "application/octet-stream",
+                                 [provide](size_t offset, size_t, httplib::DataSink& sink) { return provide(offset, sink); });
+      } else {
+        auto sent = std::make_shared<size_t>(0);
+        res.set_chunked_content_provider("application/octet-stream", [provide, sent, total](size_t, httplib::DataSink& sink) {
+          const size_t before = *sent;
+          *sent = std::min(total, before + 64 * 1024);
+          return provide(before, sink);
+        });
+      }
+    });
     server.set_keep_alive_max_count(1);  // stop() then need not wait for idle connections
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
@@ -50,6 +75,7 @@ class WebRequestTest : public engine::testing::EngineTest {
     EngineTest::TearDown();
   }
   std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
+  static char Pattern(size_t at) { return static_cast<char>('a' + (at * 7 + at / 251) % 26); }
 
   // Steps frames until the request ends (real time: the server runs on a thread).
   void Finish(const std::shared_ptr<WebRequest>& r, double seconds = 10) {
@@ -137,6 +163,64 @@ TEST_F(WebRequestTest, RoutineAwaitsARequest) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(f->got, "hello world");
+}
+
+// A body past the request's limit ends the request with an error that says
+// so, whether or not the server announced its length, and only about the
+// limit is ever held.
+TEST_F(WebRequestTest, ABodyPastItsLimitFailsClearly) {
+  EXPECT_EQ(WebRequest::Get(Url("/hello"))->maxBodyBytes(), WebRequest::DEFAULT_MAX_BODY_BYTES);
+  for (const char* query : {"/big?bytes=4194304", "/big?bytes=4194304&sized=1"}) {
+    SCOPED_TRACE(query);
+    auto r = WebRequest::Get(Url(query));
+    r->SetMaxBodyBytes(1 << 20);
+    r->Send();
+    Finish(r);
+    EXPECT_EQ(r->result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(r->error(), "The response body is larger than the limit of 1048576 bytes");
+    EXPECT_LE(r->downloadedBytes(), 1u << 20);
+  }
+  auto exact = WebRequest::Get(Url("/big?bytes=1048576&sized=1"));
+  exact->SetMaxBodyBytes(1 << 20);
+  exact->Send();
+  Finish(exact);
+  EXPECT_EQ(exact->result(), WebRequestResult::Success) << exact->error();
+  EXPECT_EQ(exact->downloadedBytes(), 1u << 20);
+}
+
+// A body taken in over many frames (each frame takes in a few milliseconds
+// of it) arrives whole and in order.
+TEST_F(WebRequestTest, ALargeBodyArrivesWholeAcrossFrames) {
+  const size_t total = 24u << 20;
+  auto r = WebRequest::Get(Url("/big?bytes=" + std::to_string(total)));
+  r->Send();
+  Finish(r, 60);
+  ASSERT_EQ(r->result(), WebRequestResult::Success) << r->error();
+  ASSERT_EQ(r->text().size(), total);
+  size_t wrong = 0;
+  for (size_t i = 0; i < total; ++i) wrong += r->text()[i] != Pattern(i);
+  EXPECT_EQ(wrong, 0u);
+}
+
+TEST_F(WebRequestTest, AHeadersOnlyRequestEndsWithTheHeadersAndNoBody) {
+  auto r = WebRequest::Get(Url("/big?bytes=104857600"));
+  r->SetHeadersOnly(true);
+  r->Send();
+  Finish(r);
+  EXPECT_EQ(r->result(), WebRequestResult::Success) << r->error();
+  EXPECT_EQ(r->responseCode(), 200);
+  EXPECT_EQ(r->GetResponseHeader("date").value_or(""), "Sun, 06 Nov 1994 08:49:37 GMT");
+  EXPECT_EQ(r->downloadedBytes(), 0u);
+}
+
+TEST_F(WebRequestTest, RequestsHaveADefaultTimeout) {
+  EXPECT_EQ(WebRequest::Get(Url("/hello"))->timeout(), WebRequest::DEFAULT_TIMEOUT_SECONDS);
+  WebRequest::SetDefaultTimeout(0.2);
+  auto silent = WebRequest::Get(Url("/slow"));
+  silent->Send();
+  Finish(silent);
+  EXPECT_EQ(silent->result(), WebRequestResult::ConnectionError);
+  EXPECT_NE(silent->error().find("Timeout"), std::string::npos) << silent->error();
 }
 
 }  // namespace

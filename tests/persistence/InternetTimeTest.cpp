@@ -68,6 +68,15 @@ class InternetTimeTest : public persistence_test::PersistenceTest {
       ++requests;
       for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
+    // A dated answer whose body never ends.
+    server.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+      ++requests;
+      res.set_header("Date", SERVER_DATE);
+      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        const std::string chunk(16 * 1024, 'x');
+        return !release && sink.write(chunk.data(), chunk.size());
+      });
+    });
     server.set_keep_alive_max_count(1);
     port = server.bind_to_any_port("127.0.0.1");
     thread = std::thread([this] { server.listen_after_bind(); });
@@ -125,6 +134,15 @@ TEST_F(InternetTimeTest, ADateHeaderInAnyLetterCaseSetsTheClock) {
   EXPECT_FALSE(clocks[0]);
   EXPECT_FALSE(clocks[1]);
   EXPECT_TRUE(clocks[2]);
+}
+
+// The clock needs only the date header: it does not wait for, or take in,
+// the body.
+TEST_F(InternetTimeTest, TheClockStopsReadingAfterTheHeaders) {
+  InternetTime* clock = MakeClock("/endless", EInitializeType::AWAKE, 30);
+  FinishSyncs(clock, 10);
+  EXPECT_TRUE(InternetTime::_pHasInternetTime());
+  EXPECT_EQ(InternetTime::_pInternetNowUtc(), SERVER_TIME);
 }
 
 TEST_F(InternetTimeTest, AFailedSyncFallsBackToDeviceTimeAndTheClockGoesOnSyncing) {
