@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/BenchGoal.h"
 #include "engine/animation/Animation.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/core/EngineReset.h"
@@ -139,28 +140,20 @@ void BM_ScreenTransitionFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenTransitionFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class GoalReporter : public benchmark::ConsoleReporter {
- public:
-  double frameMs = -1;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "median" && r.run_name.function_name == "BM_ScreenTransitionFrame" && !r.error_occurred)
-        frameMs = r.GetAdjustedRealTime() / 1000.0;  // reported in microseconds
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  GoalReporter reporter;
+  bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.frameMs < 0)
+  const auto it = reporter.medians.find("BM_ScreenTransitionFrame");
+  if (it == reporter.medians.end()) {
     std::printf("goal screen_transition_frame: not measured (goal < 0.5 ms per frame) missed\n");
-  else
-    std::printf("goal screen_transition_frame: %.3f ms per frame (goal < 0.5 ms) %s\n", reporter.frameMs,
-                reporter.frameMs < 0.5 ? "met" : "missed");
+  } else {
+    const double frameMs = it->second / 1000.0;  // reported in microseconds
+    std::printf("goal screen_transition_frame: %.3f ms per frame (goal < 0.5 ms) %s\n", frameMs,
+                frameMs < 0.5 ? "met" : "missed");
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -190,24 +190,23 @@ void ScreenBase::OnExitScreen() { _onExitScreen.Raise(); }
 void ScreenBase::Update() {
   const ScreenTransition::EOrder order =
       _screenFlow ? _screenFlow->_pTransitionManager()._pOrder() : ScreenTransition::EOrder::NULL_;
-  if (_tweenType == ScreenTweenType::TweenOut) {
+  if (_tweenType != ScreenTweenType::Idle) {
+    const bool out = _tweenType == ScreenTweenType::TweenOut;
     int running = 0, blocking = 0;
     for (IScreenTweener* t : PresentTweeners()) {
-      if (!t->_pIsAutoTweenOut() || !t->_pIsTweeningOut()) continue;
+      if (out ? !(t->_pIsAutoTweenOut() && t->_pIsTweeningOut()) : !(t->_pIsAutoTweenIn() && t->_pIsTweeningIn()))
+        continue;
       ++running;
-      if (t->_pIsAutoTweenOutBlocking()) ++blocking;
+      if (out ? t->_pIsAutoTweenOutBlocking() : t->_pIsAutoTweenInBlocking()) ++blocking;
     }
-    if (running == 0) EndTweenOut();
-    else if (order == ScreenTransition::EOrder::OUT_IN && blocking == 0) SoftExitCheck();
-  } else if (_tweenType == ScreenTweenType::TweenIn) {
-    int running = 0, blocking = 0;
-    for (IScreenTweener* t : PresentTweeners()) {
-      if (!t->_pIsAutoTweenIn() || !t->_pIsTweeningIn()) continue;
-      ++running;
-      if (t->_pIsAutoTweenInBlocking()) ++blocking;
+    // Soft completion comes early only in the stage that comes first.
+    if (out) {
+      if (running == 0) EndTweenOut();
+      else if (order == ScreenTransition::EOrder::OUT_IN && blocking == 0) SoftExitCheck();
+    } else {
+      if (running == 0) EndTweenIn();
+      else if (order == ScreenTransition::EOrder::IN_OUT && blocking == 0) SoftShowCheck();
     }
-    if (running == 0) EndTweenIn();
-    else if (order == ScreenTransition::EOrder::IN_OUT && blocking == 0) SoftShowCheck();
   }
   if (_screenSafeRect) RefreshSafeArea();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <typeinfo>
 
 #include "engine/core/StaticReset.h"
 #include "engine/reflect/TypeInfo.h"
@@ -27,6 +28,20 @@ class CanvasGroup;
 // and registers itself with ENGINE_REGISTER_TYPE(TitleScreen) { ... }.
 template <typename T = void>
 class ScreenBaseProject;
+
+namespace screen_detail {
+// The last registered screen of type T, one slot per T, cleared by the
+// engine's static reset.
+template <typename T>
+engine::Ref<T>& InstanceSlot() {
+  static engine::Ref<T> slot;
+  static const bool resetRegistered =
+      (engine::StaticReset::Register(std::string("ScreenInstance<") + typeid(T).name() + ">", [] { slot.Reset(); }),
+       true);
+  (void)resetRegistered;
+  return slot;
+}
+}  // namespace screen_detail
 
 template <>
 class ScreenBaseProject<void> : public ScreenBase {
@@ -74,24 +89,12 @@ class ScreenBaseProject : public ScreenBaseProject<void> {
   static void DescribeType(engine::TypeBuilder<ScreenBaseProject>& /*t*/) {}
 
   // The last registered screen of type T, or nullptr.
-  static T* _pInstance() { return Slot().Get(); }
+  static T* _pInstance() { return screen_detail::InstanceSlot<T>().Get(); }
 
  protected:
   void OnRegisterScreen() override {
     ScreenBaseProject<void>::OnRegisterScreen();
-    Slot() = dynamic_cast<T*>(this);
-  }
-
- private:
-  static engine::Ref<T>& Slot() {
-    static engine::Ref<T> slot;
-    static const bool resetRegistered =
-        (engine::StaticReset::Register(
-             VeltoEngine::detail::GenericBaseRegistryName<ScreenBaseProject, T>("ScreenBaseProject._pInstance"),
-             [] { slot.Reset(); }),
-         true);
-    (void)resetRegistered;
-    return slot;
+    screen_detail::InstanceSlot<T>() = dynamic_cast<T*>(this);
   }
 };
 
@@ -110,23 +113,11 @@ class ScreenBaseT : public ScreenBase {
   const engine::TypeInfo* GetTypeInfo() const override { return &StaticType(); }
   static void DescribeType(engine::TypeBuilder<ScreenBaseT>& /*t*/) {}
 
-  static T* _pInstance() { return Slot().Get(); }
+  static T* _pInstance() { return screen_detail::InstanceSlot<T>().Get(); }
 
  protected:
   void OnRegisterScreen() override {
     ScreenBase::OnRegisterScreen();
-    Slot() = dynamic_cast<T*>(this);
-  }
-
- private:
-  static engine::Ref<T>& Slot() {
-    static engine::Ref<T> slot;
-    static const bool resetRegistered =
-        (engine::StaticReset::Register(
-             VeltoEngine::detail::GenericBaseRegistryName<ScreenBaseT, T>("ScreenBase._pInstance"),
-             [] { slot.Reset(); }),
-         true);
-    (void)resetRegistered;
-    return slot;
+    screen_detail::InstanceSlot<T>() = dynamic_cast<T*>(this);
   }
 };

@@ -153,3 +153,24 @@ TEST_F(ScreenDemoBadContentTest, WhenStartUpShowsNoScreenTheErrorScreenSaysWhich
 }
 
 }  // namespace
+
+namespace {
+
+// The packaged boot scene as the game starts it.
+class BootSceneTest : public engine::testing::EngineTest {};
+
+TEST_F(BootSceneTest, TheBootSceneBringsUpTheScreensAndShowsTheFirstOneWithoutErrors) {
+  engine::Content::Initialise();
+  ASSERT_NE(engine::SceneManager::LoadScene("Boot"), nullptr);
+  ScreenFacade* facade = Facades<ScreenFacade>::Instance();
+  ASSERT_NE(facade, nullptr);
+  for (int i = 0; i < 120 && !(facade->_pCurrentScreen() && !facade->_pIsAnyScreenTweening()); ++i) StepFrame();
+  ASSERT_NE(facade->_pCurrentScreen(), nullptr);
+  EXPECT_EQ(facade->_pCurrentScreen()->_pScreenName(), "DemoScreenA");
+  EXPECT_NE(LoadingScreen::_pInstance(), nullptr);
+  EXPECT_NE(ErrorScreen::_pInstance(), nullptr);
+  EXPECT_EQ(log().Count(engine::LogType::Error), 0u);
+  EXPECT_EQ(log().Count(engine::LogType::Warning), 0u);
+}
+
+}  // namespace
