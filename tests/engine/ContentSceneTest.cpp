@@ -249,15 +249,14 @@ TEST_F(ContentSceneTest, TemplateInstancesTakeTheEntrysOverrides) {
                                                          "awake Crate value=3 peer=Crate:3", "enable Crate"}));
 }
 
-TEST_F(ContentSceneTest, TheShippedBuildStartsWithALoadableBootScene) {
+// The Boot scene holds the framework's start-up components, whose types the
+// engine alone does not know; that it loads without errors is checked where
+// every layer is linked (tests/gameplay/BootSceneTest.cpp).
+TEST_F(ContentSceneTest, TheShippedBuildStartsWithTheBootScene) {
   engine::Paths::SetContentPath({});
   engine::Content::Initialise();
   ASSERT_FALSE(SceneManager::BuildScenes().empty());
   EXPECT_EQ(SceneManager::BuildScenes().front(), "Boot");
-  Scene* boot = SceneManager::LoadScene(0);
-  ASSERT_NE(boot, nullptr);
-  EXPECT_EQ(boot->name(), "Boot");
-  EXPECT_NE(Root(boot, "Boot"), nullptr);
   EXPECT_EQ(ErrorCount(), 0u);
 }
 
