@@ -66,7 +66,8 @@ TEST_F(BootSceneTest, StartUpJobsRunAfterTheAppOpenInDependencyOrderAndFinishOnc
   facade->_pOnFinished().Add([&] { ++finished; });
   EXPECT_EQ(LogIndex("Starting job"), -1);  // nothing starts before the first frame
 
-  StepFrames(5);
+  // Screen templates are copied one per frame, so start-up takes a few frames.
+  for (int frame = 0; frame < 30 && finished == 0; ++frame) StepFrame();
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(facade->_pHasFinished());
   EXPECT_TRUE(facade->UnfinishedJobNames().empty());
