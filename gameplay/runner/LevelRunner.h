@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gameplay/runner/Solution.h"
+
+// Plays a level from a recorded solution at a fixed step of 1/60 s: loads
+// the level as the game would, presses start, moves the simulated pointer
+// along each path as a finger would, and reports how the level ended.
+class LevelRunner {
+ public:
+  static constexpr const char* DEBUG_LOG_PREFIX = "[LevelRunner] ";
+  static constexpr double FRAME_SECONDS = 1.0 / 60.0;
+  // How fast the simulated finger moves along a path, in world units per second.
+  static constexpr float POINTER_SPEED = 15.0f;
+  static constexpr double DEFAULT_TIME_LIMIT = 120.0;
+
+  struct Options {
+    int level = 0;  // 1-based
+    std::filesystem::path solution;
+    bool headless = true;
+    double timeLimitSeconds = DEFAULT_TIME_LIMIT;
+    // A picture of the window this many seconds of game time after the
+    // forklifts set off (windowed runs only).
+    std::filesystem::path screenshot;
+    double screenshotAfterSeconds = 1.5;
+  };
+
+  struct Delivered {
+    int colour = 0;
+    int count = 0;
+    int required = 0;
+  };
+
+  struct Outcome {
+    int level = 0;
+    std::string state;  // LEVEL_COMPLETE, GAME_OVER or TIMEOUT
+    std::optional<int> stars;
+    std::optional<std::string> cause;
+    std::vector<Delivered> delivered;
+    uint64_t frames = 0;
+    bool screenshotWritten = false;
+
+    // "outcome: {...}" as one line.
+    std::string ToLine() const;
+    bool Matches(const Solution::Expect& expect) const;
+  };
+
+  // The command line: --level N --solution FILE [--headless]
+  // [--time-limit SECONDS] [--screenshot FILE [--screenshot-after SECONDS]].
+  static std::optional<Options> ParseArguments(int argc, char** argv, std::string& error);
+
+  // Plays the level; false with `error` when the level or the file is refused.
+  // The engine must be fresh (nothing loaded); it is left as the run ends.
+  static bool Play(const Options& options, Outcome& outcome, std::string& error);
+
+  // The application's entry for the runner: exit code 0 when the outcome
+  // matches the file's expectation, 1 when not, 2 when refused.
+  static int Main(int argc, char** argv);
+};
