@@ -48,13 +48,9 @@ void Remap(const TypeDesc& type, void* value, const std::unordered_map<uint64_t,
   }
 }
 
-// Fields by value; then the writable properties (an engine component's
-// settings, such as a collider's size or a body's mass, live behind them).
 void CopyFields(const TypeInfo& type, const Object* source, Object* target) {
   for (const FieldInfo* f : type.AllFields())
     if (f->IsField()) f->type->assign(f->Address(target), f->Address(source));
-  for (const FieldInfo* f : type.AllFields())
-    if (f->isProperty && f->getter && f->setter) f->Set(target, f->Get(source));
 }
 
 // Copies one hierarchy: objects first (inactive at the root, so that no

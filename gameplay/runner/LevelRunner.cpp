@@ -1,5 +1,6 @@
 #include "gameplay/runner/LevelRunner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -218,8 +219,12 @@ bool LevelRunner::Play(const Options& options, Outcome& outcome, std::string& er
   outcome.level = options.level;
   auto runFrame = [&] {
     clock->Advance(FRAME_SECONDS);
+    const auto start = std::chrono::steady_clock::now();
     engine::Runtime::Get().RunFrame();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++outcome.frames;
+    if (options.onFrame && GameController::_pExists())
+      options.onFrame(static_cast<int>(GameController::_pInstance()->_pGameState()), seconds);
   };
   runFrame();
   GameController::_OnLevelRefused().Remove(refusedToken);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ class LevelRunner {
     // forklifts set off (windowed runs only).
     std::filesystem::path screenshot;
     double screenshotAfterSeconds = 1.5;
+    // Called after every frame with the level's state and the frame's
+    // wall-clock duration (benchmarks).
+    std::function<void(int gameState, double frameSeconds)> onFrame;
   };
 
   struct Delivered {

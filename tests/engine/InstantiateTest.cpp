@@ -6,6 +6,8 @@
 #include "ContentTestSupport.h"
 #include "engine/content/Instantiate.h"
 #include "engine/content/Resources.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace content_test {
 namespace {
@@ -166,6 +168,29 @@ TEST_F(InstantiateTest, NothingToCopyOrAnUnregisteredComponentIsReported) {
   ASSERT_NE(copy, nullptr);
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "left out of the copy"));
   EXPECT_EQ(copy->GetComponents<CtProbe>().size(), 1u);
+}
+
+// Engine components keep their settings behind properties; a copy of a
+// template must carry them, or every templated collider comes out as a
+// solid unit box.
+TEST_F(InstantiateTest, TemplateCopiesKeepEngineComponentSettings) {
+  Write("templates/Crate.template.json", R"({"name": "Crate", "components": [
+    {"type": "Rigidbody", "fields": {"mass": 3, "isKinematic": true, "constraints": "FREEZE_ROTATION"}},
+    {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [4, 1, 2], "center": [0, 0.5, 0]}}]})");
+  engine::Scene* scene = LoadObjects(R"([{"name": "Placed", "template": "Crate"}])");
+  GameObject* copy = Root(scene, "Placed");
+  ASSERT_NE(copy, nullptr);
+  auto* box = copy->GetComponent<engine::BoxCollider>();
+  auto* body = copy->GetComponent<engine::Rigidbody>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(box->isTrigger());
+  EXPECT_TRUE(Near(box->size(), {4, 1, 2}));
+  EXPECT_TRUE(Near(box->center(), {0, 0.5f, 0}));
+  EXPECT_FLOAT_EQ(body->mass(), 3.0f);
+  EXPECT_TRUE(body->isKinematic());
+  EXPECT_EQ(body->constraints(), engine::ERigidbodyConstraints::FREEZE_ROTATION);
+  EXPECT_EQ(ErrorCount(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,175 @@
+// A level's frame (logic and physics, headless) on the three-forklift level
+// while the forklifts drive, against plain Bullet stepping the same bodies
+// in the same run.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/EngineReset.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/platform/Paths.h"
+#include "gameplay/level/GameController.h"
+#include "gameplay/runner/LevelRunner.h"
+
+namespace {
+
+constexpr float kStep = 0.02f;
+
+struct Body {
+  engine::Vector3 centre;
+  engine::Vector3 half;
+  engine::Quaternion rotation;
+  enum class EKind { STATIC, KINEMATIC, DYNAMIC } kind;
+  bool trigger;
+};
+
+struct EngineSample {
+  std::vector<double> drivingFrames;  // seconds
+  std::vector<Body> bodies;           // as they stood when the forklifts set off
+  std::string outcome;
+};
+
+std::vector<Body> SnapshotBodies() {
+  std::vector<Body> out;
+  for (engine::BoxCollider* box : engine::FindObjectsOfType<engine::BoxCollider>()) {
+    if (!box->enabled()) continue;
+    const engine::Vector3 scale = box->transform()->lossyScale();
+    Body b{box->WorldCenter(), box->size() * scale * 0.5f, box->transform()->rotation(), Body::EKind::STATIC,
+           box->isTrigger()};
+    if (engine::Rigidbody* rb = box->attachedRigidbody())
+      b.kind = rb->isKinematic() ? Body::EKind::KINEMATIC : Body::EKind::DYNAMIC;
+    out.push_back(b);
+  }
+  return out;
+}
+
+EngineSample EngineRun() {
+  engine::ResetEngine();
+  engine::Log::SetEchoToStderr(false);
+  EngineSample sample;
+  LevelRunner::Options options;
+  options.level = 3;
+  options.solution = std::string(engine::Paths::ContentPath()) + "/levels/ZerkLevel3.solution.json";
+  options.onFrame = [&sample](int state, double seconds) {
+    if (state != static_cast<int>(GameController::EGameState::MOVE_FORKLIFTS)) return;
+    if (sample.drivingFrames.empty()) sample.bodies = SnapshotBodies();
+    sample.drivingFrames.push_back(seconds);
+  };
+  LevelRunner::Outcome outcome;
+  std::string error;
+  if (LevelRunner::Play(options, outcome, error)) sample.outcome = outcome.ToLine();
+  engine::ResetEngine();
+  return sample;
+}
+
+// The same bodies in a plain world, stepped as many fixed steps as the
+// engine took while the forklifts drove; seconds per frame.
+double PlainRun(const std::vector<Body>& bodies, size_t frames) {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher(&configuration);
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+  world.setGravity(btVector3(0, -9.81f, 0));
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btMotionState>> states;
+  std::vector<std::unique_ptr<btRigidBody>> rigid;
+  for (const Body& b : bodies) {
+    auto shape = std::make_unique<btBoxShape>(btVector3(b.half.x, b.half.y, b.half.z));
+    const float mass = b.kind == Body::EKind::DYNAMIC ? 1.0f : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+    const btTransform pose(btQuaternion(b.rotation.x, b.rotation.y, b.rotation.z, b.rotation.w),
+                           btVector3(b.centre.x, b.centre.y, b.centre.z));
+    auto state = std::make_unique<btDefaultMotionState>(pose);
+    auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, state.get(), shape.get(), inertia));
+    if (b.kind == Body::EKind::KINEMATIC) {
+      body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      body->setActivationState(DISABLE_DEACTIVATION);
+    }
+    if (b.trigger) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (b.kind == Body::EKind::DYNAMIC) body->setAngularFactor(0);
+    world.addRigidBody(body.get());
+    shapes.push_back(std::move(shape));
+    states.push_back(std::move(state));
+    rigid.push_back(std::move(body));
+  }
+  const int steps = static_cast<int>(static_cast<double>(frames) * LevelRunner::FRAME_SECONDS / kStep + 0.5);
+  const auto start = std::chrono::steady_clock::now();
+  btTransform pose;
+  for (int i = 0; i < steps; ++i) {
+    world.stepSimulation(kStep, 0, kStep);
+    for (auto& s : states) s->getWorldTransform(pose);
+  }
+  benchmark::DoNotOptimize(pose);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (auto& b : rigid) world.removeRigidBody(b.get());
+  return frames > 0 ? seconds / static_cast<double>(frames) : 0.0;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+std::vector<double> gEngineFrame, gPlainFrame, gRatio;
+std::vector<Body> gBodies;
+size_t gFrames = 0;
+std::string gOutcome;
+
+// One pair per iteration, the order alternating so that machine noise hits
+// both sides alike; the plain side steps the bodies of the latest engine run.
+void BM_LevelFramePair(benchmark::State& state) {
+  for (auto _ : state) {
+    double plain = 0;
+    const bool plainFirst = !gBodies.empty() && gRatio.size() % 2 == 1;
+    if (plainFirst) plain = PlainRun(gBodies, gFrames);
+    EngineSample sample = EngineRun();
+    if (sample.drivingFrames.empty()) {
+      state.SkipWithError("the level did not drive");
+      return;
+    }
+    gBodies = sample.bodies;
+    gFrames = sample.drivingFrames.size();
+    if (!plainFirst) plain = PlainRun(gBodies, gFrames);
+    gOutcome = sample.outcome;
+    const double engineFrame = Median(sample.drivingFrames);
+    gEngineFrame.push_back(engineFrame);
+    gPlainFrame.push_back(plain);
+    gRatio.push_back(plain > 0 ? engineFrame / plain : 1e9);
+    state.SetIterationTime(engineFrame);
+  }
+  state.counters["plain_us_per_frame"] = Median(gPlainFrame) * 1e6;
+  state.counters["engine_over_plain"] = Median(gRatio);
+}
+BENCHMARK(BM_LevelFramePair)->UseManualTime()->Iterations(7)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  if (gRatio.empty()) {
+    std::printf("goal level_frame_vs_bullet: not measured (goal <= 1.5) missed\n");
+    std::printf("goal level_frame_median_ms: not measured (goal < 0.5) missed\n");
+    return 1;
+  }
+  const double ratio = Median(gRatio);
+  const double frameMs = Median(gEngineFrame) * 1e3;
+  std::printf("level 3 while driving, medians per frame over %zu runs: engine %.1f us, plain Bullet %.1f us (%s)\n",
+              gRatio.size(), Median(gEngineFrame) * 1e6, Median(gPlainFrame) * 1e6, gOutcome.c_str());
+  std::printf("goal level_frame_vs_bullet: %.2f (goal <= 1.5) %s\n", ratio, ratio <= 1.5 ? "met" : "missed");
+  std::printf("goal level_frame_median_ms: %.3f (goal < 0.5) %s\n", frameMs, frameMs < 0.5 ? "met" : "missed");
+  return 0;
+}

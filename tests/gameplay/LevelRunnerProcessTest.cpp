@@ -1,0 +1,117 @@
+// The level runner as the game's executable runs it: a windowed level
+// caught on screen while its forklifts drive, and the exit codes CI reads.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/platform/Paths.h"
+#include "engine/testing/ChildProcess.h"
+#include "engine/testing/EngineTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef WAREHOUSE_APP
+const char* const APP = WAREHOUSE_APP;
+#else
+const char* const APP = "warehouse";
+#endif
+
+fs::path Levels() { return fs::path(engine::Paths::ContentPath()) / "levels"; }
+
+class LevelRunnerProcessTest : public engine::testing::EngineTest {
+ protected:
+  int Run(const std::vector<std::string>& args, std::string& output, const std::vector<std::string>& env = {}) {
+    engine::testing::ChildProcess child(APP, args, env);
+    const int code = child.Wait(240);
+    output = child.output();
+    return code;
+  }
+};
+
+TEST_F(LevelRunnerProcessTest, ExitCodesTellMatchMismatchAndRefusal) {
+  std::string output;
+  EXPECT_EQ(Run({"--headless", "--level", "1", "--solution", (Levels() / "ZerkLevel1.fail-bounds.json").string()}, output), 0)
+      << output;
+  EXPECT_NE(output.find("outcome: {\"level\": 1, \"state\": \"GAME_OVER\", \"stars\": null, \"cause\": \"BOUNDS\""),
+            std::string::npos)
+      << output;
+  // Level 2 needs two paths; a one-forklift solution never sets off and times out.
+  EXPECT_EQ(Run({"--headless", "--level", "2", "--time-limit", "3", "--solution",
+                 (Levels() / "ZerkLevel1.solution.json").string()},
+                output),
+            1)
+      << output;
+  EXPECT_NE(output.find("\"state\": \"TIMEOUT\""), std::string::npos) << output;
+  const fs::path broken = dataFolder() / "broken.json";
+  std::FILE* f = std::fopen(broken.string().c_str(), "w");
+  std::fputs("{\"expect\": ", f);
+  std::fclose(f);
+  EXPECT_EQ(Run({"--headless", "--level", "1", "--solution", broken.string()}, output), 2);
+  EXPECT_NE(output.find(broken.string()), std::string::npos) << output;
+  EXPECT_EQ(Run({"--headless", "--level", "7", "--solution", (Levels() / "ZerkLevel1.solution.json").string()}, output), 2);
+  EXPECT_NE(output.find("ZerkLevel7"), std::string::npos) << output;
+}
+
+struct Png {
+  int width = 0, height = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels{nullptr, stbi_image_free};
+};
+
+// Pixels whose colour is clearly one hue: the channel named is strong and
+// the others well below it.
+struct HueCounts {
+  int red = 0, blue = 0, green = 0, purple = 0;
+};
+
+HueCounts CountHues(const Png& png) {
+  HueCounts counts;
+  for (int i = 0; i < png.width * png.height; ++i) {
+    const stbi_uc* p = png.pixels.get() + i * 4;
+    const int r = p[0], g = p[1], b = p[2];
+    if (r > 110 && g * 2 < r && b * 2 < r) ++counts.red;
+    if (b > 110 && r * 2 < b && g * 3 < b * 2) ++counts.blue;
+    if (g > 110 && r * 2 < g && b * 2 < g) ++counts.green;
+    if (r > 60 && b > 110 && g * 3 < r && g * 3 < b) ++counts.purple;
+  }
+  return counts;
+}
+
+// Level 2 in a real window: the red and blue forklifts and their boxes,
+// and the green and purple boxes on the shelves, are on the screen while
+// the forklifts drive.
+TEST_F(LevelRunnerProcessTest, AWindowedLevelShowsItsForkliftsAndBoxesWhileTheyDrive) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under tools/with-xvfb.sh)";
+  const fs::path shot = dataFolder() / "driving.png";
+  std::string output;
+  const int code = Run({"--window", "--level", "2", "--solution", (Levels() / "ZerkLevel2.solution.json").string(),
+                        "--screenshot", shot.string(), "--screenshot-after", "1.5"},
+                       output,
+                       // The OpenGL driver keeps allocations for the life of the process and
+                       // is unloaded before a leak check could name it; the headless runs
+                       // above keep the check.
+                       {"LSAN_OPTIONS=detect_leaks=0"});
+  ASSERT_EQ(code, 0) << output;
+  EXPECT_NE(output.find("\"state\": \"LEVEL_COMPLETE\""), std::string::npos) << output;
+  Png png;
+  int channels = 0;
+  png.pixels.reset(stbi_load(shot.string().c_str(), &png.width, &png.height, &channels, 4));
+  ASSERT_TRUE(png.pixels) << "no picture at " << shot;
+  ASSERT_GT(png.width, 100);
+  const HueCounts counts = CountHues(png);
+  const int area = png.width * png.height;
+  EXPECT_GT(counts.red, area / 2000) << "red forklift and boxes";
+  EXPECT_GT(counts.blue, area / 2000) << "blue forklift and boxes";
+  EXPECT_GT(counts.green, area / 20000) << "green boxes";
+  EXPECT_GT(counts.purple, area / 20000) << "purple box";
+}
+
+}  // namespace

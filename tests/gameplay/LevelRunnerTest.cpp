@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/content/Content.h"
+#include "engine/platform/Paths.h"
+#include "engine/testing/EngineTest.h"
+#include "gameplay/runner/LevelRunner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path ShippedContent() { return fs::path(engine::Paths::ContentPath()); }
+
+class LevelRunnerTest : public engine::testing::EngineTest {
+ protected:
+  LevelRunner::Outcome Play(int level, const fs::path& solution) {
+    LevelRunner::Options options;
+    options.level = level;
+    options.solution = solution;
+    LevelRunner::Outcome outcome;
+    std::string error;
+    EXPECT_TRUE(LevelRunner::Play(options, outcome, error)) << error;
+    return outcome;
+  }
+};
+
+// Every failure kind the shipped levels can show, and each reference
+// solution, played through the runner: the outcome is the one the rules
+// give, and every objective's count agrees with it.
+TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
+  const struct {
+    int level;
+    const char* file;
+    const char* state;
+    const char* cause;
+    bool allDelivered;
+  } cases[] = {
+      {1, "ZerkLevel1.solution.json", "LEVEL_COMPLETE", nullptr, true},
+      {2, "ZerkLevel2.solution.json", "LEVEL_COMPLETE", nullptr, true},
+      {3, "ZerkLevel3.solution.json", "LEVEL_COMPLETE", nullptr, true},
+      {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", false},
+      {1, "ZerkLevel1.fail-invalid-path.json", "GAME_OVER", "INVALID_PATH", false},
+      {1, "ZerkLevel1.fail-too-few-boxes.json", "GAME_OVER", "TOO_FEW_BOXES", false},
+      {2, "ZerkLevel2.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TearDown();
+    SetUp();
+    const LevelRunner::Outcome outcome = Play(c.level, ShippedContent() / "levels" / c.file);
+    EXPECT_EQ(outcome.state, c.state);
+    EXPECT_EQ(outcome.cause.value_or(""), c.cause ? c.cause : "");
+    ASSERT_EQ(outcome.delivered.size(), static_cast<size_t>(c.level));
+    for (const LevelRunner::Delivered& d : outcome.delivered) {
+      if (c.allDelivered) {
+        EXPECT_GE(d.count, d.required) << "colour " << d.colour;
+      } else {
+        EXPECT_LT(d.count, d.required) << "colour " << d.colour;
+      }
+    }
+  }
+}
+
+TEST_F(LevelRunnerTest, TheSameSolutionGivesTheSameLineEveryRun) {
+  const fs::path file = ShippedContent() / "levels" / "ZerkLevel3.solution.json";
+  const std::string first = Play(3, file).ToLine();
+  TearDown();
+  SetUp();
+  const std::string second = Play(3, file).ToLine();
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first.find("\"frames\": "), std::string::npos);
+}
+
+// A level played with fewer paths than forklifts never starts driving: it
+// ends at the time limit, not by hanging the runner.
+TEST_F(LevelRunnerTest, ALevelThatNeitherEndsNorFailsTimesOut) {
+  LevelRunner::Options options;
+  options.level = 2;
+  options.solution = ShippedContent() / "levels" / "ZerkLevel1.solution.json";
+  options.timeLimitSeconds = 5;
+  LevelRunner::Outcome outcome;
+  std::string error;
+  ASSERT_TRUE(LevelRunner::Play(options, outcome, error)) << error;
+  EXPECT_EQ(outcome.state, "TIMEOUT");
+  EXPECT_FALSE(outcome.cause.has_value());
+}
+
+// A copy of the shipped content with one level scene replaced.
+class BrokenLevelTest : public LevelRunnerTest {
+ protected:
+  void UseLevel(const std::string& sceneText) {
+    const fs::path root = dataFolder() / "content";
+    fs::create_directories(root / "scenes");
+    fs::copy(ShippedContent() / "templates", root / "templates", fs::copy_options::recursive);
+    std::ofstream(root / "scenes" / "build.json") << R"({"scenes": ["ZerkLevel1"]})";
+    std::ofstream(root / "scenes" / "ZerkLevel1.scene.json") << sceneText;
+    _solution = dataFolder() / "solution.json";
+    std::ofstream(_solution) << R"({"expect": {"state": "LEVEL_COMPLETE"},
+      "paths": [{"forklift": "ForkLiftRed", "points": [[0, 0], [3, 0]]}]})";
+    engine::Paths::SetContentPath(root.string());
+    engine::Content::Initialise();
+  }
+  std::string Refusal() {
+    LevelRunner::Options options;
+    options.level = 1;
+    options.solution = _solution;
+    LevelRunner::Outcome outcome;
+    std::string error;
+    EXPECT_FALSE(LevelRunner::Play(options, outcome, error));
+    return error;
+  }
+  fs::path _solution;
+};
+
+std::string Scene(const std::string& levelData, bool withGround = true) {
+  std::string objects = R"([
+    {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 20, -20], "rotation": [45, 0, 0]},
+     "components": [{"type": "Camera"}]},
+    {"name": "ForkLiftRed", "template": "ForkLift", "components": [{"type": "ForkLift", "id": 100, "fields": {"_colour": "RED"}}]},
+    {"name": "PathRed", "components": [{"type": "LineRenderer"}, {"type": "LineDrawer", "id": 110}]},
+    {"name": "ConveyorRed", "template": "Conveyor", "transform": {"position": [6, 0, 0]}, "components": [{"type": "Conveyor", "id": 120}]},
+    {"name": "GameController", "components": [{"type": "GameController", "fields": {"_levelData": )" +
+                        levelData + R"(}}]})";
+  if (withGround)
+    objects += R"(, {"name": "Ground", "layer": 8, "components": [{"type": "BoxCollider", "fields": {"size": [50, 1, 50], "center": [0, -0.5, 0]}}]})";
+  return "{\"objects\": " + objects + "]}";
+}
+
+TEST_F(BrokenLevelTest, ALevelLackingWhatTheControllerReadsIsRefusedByName) {
+  const std::string full =
+      R"([{"_boxColour": "RED", "_requiredBoxes": 1, "_forkLift": {"ref": 100}, "_lineDrawer": {"ref": 110}, "_conveyor": {"ref": 120}}])";
+  const struct {
+    std::string scene;
+    const char* missing;
+  } cases[] = {
+      {Scene("[]"), "no level data"},
+      {Scene(R"([{"_boxColour": "RED", "_requiredBoxes": 1, "_forkLift": {"ref": 100}, "_lineDrawer": {"ref": 110}}])"),
+       "_levelData[0] has no conveyor"},
+      {Scene(R"([{"_boxColour": "RED", "_requiredBoxes": 1, "_lineDrawer": {"ref": 110}, "_conveyor": {"ref": 120}}])"),
+       "forklift 'ForkLiftRed' has no objective"},
+      {Scene(full, false), "no ground"},
+      {Scene(R"([{"_boxColour": "RED", "_requiredBoxes": 0, "_forkLift": {"ref": 100}, "_lineDrawer": {"ref": 110}, "_conveyor": {"ref": 120}}])"),
+       "asks for no boxes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    TearDown();
+    SetUp();
+    UseLevel(c.scene);
+    const std::string error = Refusal();
+    EXPECT_NE(error.find("ZerkLevel1.scene.json"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.missing), std::string::npos) << error;
+  }
+}
+
+TEST_F(BrokenLevelTest, ASolutionNamingAnUnknownForkliftIsRefused) {
+  UseLevel(Scene(
+      R"([{"_boxColour": "RED", "_requiredBoxes": 1, "_forkLift": {"ref": 100}, "_lineDrawer": {"ref": 110}, "_conveyor": {"ref": 120}}])"));
+  std::ofstream(_solution, std::ios::trunc) << R"({"expect": {"state": "GAME_OVER"},
+      "paths": [{"forklift": "ForkLiftPink", "points": [[0, 0], [3, 0]]}]})";
+  const std::string error = Refusal();
+  EXPECT_NE(error.find("ForkLiftPink"), std::string::npos) << error;
+  EXPECT_NE(error.find(_solution.string()), std::string::npos) << error;
+}
+
+TEST(SolutionTest, MalformedFilesAreRefusedWithTheReason) {
+  const struct {
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"{", "not valid JSON"},
+      {"[]", "top level"},
+      {R"({"paths": []})", "\"expect\""},
+      {R"({"expect": {"state": "WON"}, "paths": []})", "expect.state"},
+      {R"({"expect": {"state": "GAME_OVER", "cause": "GREMLINS"}, "paths": []})", "expect.cause"},
+      {R"({"expect": {"state": "LEVEL_COMPLETE", "stars": 4}, "paths": []})", "expect.stars"},
+      {R"({"expect": {"state": "GAME_OVER"}})", "\"paths\""},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [{"points": [[0, 0]]}]})", "paths[0] needs a \"forklift\""},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [{"forklift": "F", "points": []}]})", "paths[0].points"},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [{"forklift": "F", "points": [[0, "a"]]}]})", "paths[0].points"},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [{"forklift": "F", "points": [[1e30, 0]]}]})", "paths[0].points"},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [{"forklift": "F", "after_seconds": -1, "points": [[0, 0]]}]})",
+       "after_seconds"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Solution::Parse(c.text, error).has_value()) << c.text;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
+  }
+  std::string error;
+  const auto good = Solution::Parse(
+      R"({"expect": {"state": "GAME_OVER", "cause": "BOUNDS"}, "paths": [{"forklift": "F", "after_seconds": 1.5, "points": [[1, 2], [3, 4]]}]})",
+      error);
+  ASSERT_TRUE(good.has_value()) << error;
+  EXPECT_EQ(good->expect.cause.value_or(""), "BOUNDS");
+  ASSERT_EQ(good->paths.size(), 1u);
+  EXPECT_DOUBLE_EQ(good->paths[0].afterSeconds, 1.5);
+  EXPECT_EQ(good->paths[0].points[1], engine::Vector2(3, 4));
+}
+
+}  // namespace
