@@ -1,44 +1,42 @@
 #include "gameplay/feedback/GameFeedback.h"
 
-#include "engine/core/StaticReset.h"
+#include "engine/audio/AudioSource.h"
+#include "shell/sound/SoundFacade.h"
 
-namespace {
-GameSound::Backend sBackend;
-std::function<void(eHapticType)> sVibrate;
-}  // namespace
+using VeltoEngine::SoundFacade;
 
-ENGINE_STATIC_RESET("GameFeedback", [] {
-  sBackend = {};
-  sVibrate = {};
-});
+bool GameSound::_pExists() { return SoundFacade::_pExists(); }
 
-void GameSound::Install(Backend backend) { sBackend = std::move(backend); }
-bool GameSound::_pExists() { return static_cast<bool>(sBackend.play); }
+GameSound::Voice GameSound::PlayOneShotSFX(const std::string& group, engine::Transform* follow, float delay) {
+  if (!SoundFacade::_pExists()) return {};
+  SoundFacade* facade = SoundFacade::_pInstance();
+  return follow ? facade->PlayOneShotSFX(group, follow, delay) : facade->PlayOneShotSFX(group, delay);
+}
 
-GameSound::VoiceId GameSound::PlayOneShotSFX(const std::string& group, engine::Transform* follow, float delay) {
-  return sBackend.play ? sBackend.play(group, follow, delay, false) : 0;
+GameSound::Voice GameSound::PlayLoopingSFX(const std::string& group, engine::Transform* follow) {
+  if (!SoundFacade::_pExists()) return {};
+  SoundFacade* facade = SoundFacade::_pInstance();
+  return follow ? facade->PlayLoopingSFX(group, follow) : facade->PlayLoopingSFX(group);
 }
-GameSound::VoiceId GameSound::PlayLoopingSFX(const std::string& group, engine::Transform* follow) {
-  return sBackend.play ? sBackend.play(group, follow, 0.0f, true) : 0;
+
+bool GameSound::IsHeld(const Voice& voice) { return static_cast<bool>(voice); }
+
+void GameSound::Stop(const Voice& voice) {
+  if (engine::AudioSource* source = voice.Get()) source->Stop();
 }
-void GameSound::Stop(VoiceId voice) {
-  if (voice != 0 && sBackend.stop) sBackend.stop(voice);
+
+void GameSound::Resume(const Voice& voice) {
+  if (engine::AudioSource* source = voice.Get()) source->Play();
 }
-void GameSound::Resume(VoiceId voice) {
-  if (voice != 0 && sBackend.resume) sBackend.resume(voice);
-}
-bool GameSound::IsHeld(VoiceId voice) { return voice != 0 && (!sBackend.isLive || sBackend.isLive(voice)); }
+
 void GameSound::PlayMusic(const std::string& group, float crossFadeSeconds) {
-  if (sBackend.playMusic) sBackend.playMusic(group, crossFadeSeconds);
-}
-void GameSound::FadeOutMusic(float seconds) {
-  if (sBackend.fadeOutMusic) sBackend.fadeOutMusic(seconds);
-}
-void GameSound::SetListenerFollow(engine::Transform* listener) {
-  if (sBackend.setListenerFollow) sBackend.setListenerFollow(listener);
+  if (SoundFacade::_pExists()) SoundFacade::_pInstance()->PlayMusic(group, crossFadeSeconds, false);
 }
 
-void GameHaptics::Install(std::function<void(eHapticType)> vibrate) { sVibrate = std::move(vibrate); }
-void GameHaptics::DoHaptic(eHapticType type) {
-  if (sVibrate) sVibrate(type);
+void GameSound::FadeOutMusic(float seconds) {
+  if (SoundFacade::_pExists()) SoundFacade::_pInstance()->FadeMusicOut(seconds);
+}
+
+void GameSound::SetListenerFollow(engine::Transform* listener) {
+  if (SoundFacade::_pExists()) SoundFacade::MakeAudioListenerTrackTransform(listener);
 }

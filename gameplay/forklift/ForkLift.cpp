@@ -134,8 +134,8 @@ void ForkLift::Update() {
   }
   if (GameSound::IsHeld(_engineAudioSource)) GameSound::Stop(_engineAudioSource);
   if (GameSound::IsHeld(_spinAudioSource)) GameSound::Stop(_spinAudioSource);
-  _engineAudioSource = 0;
-  _spinAudioSource = 0;
+  _engineAudioSource.Reset();
+  _spinAudioSource.Reset();
 }
 
 void ForkLift::UpdateState() {

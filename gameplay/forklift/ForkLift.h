@@ -142,9 +142,9 @@ class ForkLift final : public engine::Behaviour {
   std::vector<engine::Ref<Box>> _collectedBoxes;
   engine::Ref<Box> _collectedBox;
   engine::Ref<Conveyor> _conveyor;
-  GameSound::VoiceId _engineAudioSource = 0;
-  GameSound::VoiceId _engineStartAudioSource = 0;
-  GameSound::VoiceId _spinAudioSource = 0;
+  GameSound::Voice _engineAudioSource;
+  GameSound::Voice _engineStartAudioSource;
+  GameSound::Voice _spinAudioSource;
   engine::Vector3 _collisionPoint{0, 0, 0};
   engine::Vector3 _spinDirection{0, 0, 1};
   int _currentIndex = 0;
