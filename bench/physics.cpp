@@ -17,7 +17,11 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 
+#include "bench/support/BenchGoal.h"
+
 namespace {
+
+using bench::Median;
 
 constexpr int kBoxes = 500;
 constexpr int kSteps = 150;  // 3 s: the fall, the landing and most of the settling
@@ -126,13 +130,6 @@ double PlainRun() {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (auto& b : bodies) world.removeRigidBody(b.get());
   return seconds;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 std::vector<double> gEngine, gPlain, gRatio;  // per step, seconds; and engine / plain per pair

@@ -20,7 +20,11 @@
 #include "gameplay/level/GameController.h"
 #include "gameplay/runner/LevelRunner.h"
 
+#include "bench/support/BenchGoal.h"
+
 namespace {
+
+using bench::Median;
 
 constexpr float kStep = 0.02f;
 
@@ -114,13 +118,6 @@ double PlainRun(const std::vector<Body>& bodies, size_t frames) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (auto& b : rigid) world.removeRigidBody(b.get());
   return frames > 0 ? seconds / static_cast<double>(frames) : 0.0;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 std::vector<double> gEngineFrame, gPlainFrame, gRatio;
