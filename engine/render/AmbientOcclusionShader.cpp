@@ -41,7 +41,7 @@ void main() {
   float occlusion = 0.0;
   if (raw < 0.99999) {
     float centre = LinearDepth(uv);
-    const int PAIRS = 8;
+    const int PAIRS = 6;
     for (int i = 0; i < PAIRS; ++i) {
       float angle = float(i) * 2.3999632;
       float ring = 0.35 + 0.65 * float(i + 1) / float(PAIRS);

@@ -110,6 +110,16 @@ TEST_F(AmbientOcclusionScreenshotTest, CreasesAndCornersAreDarkerWithTheEffect) 
   EXPECT_LT(DarkestBelowCentre(shaded), DarkestBelowCentre(plain) - 30) << "the crease at the box's base";
   const int x = WIDTH / 2, y = HEIGHT / 2 + 4;  // the box's top face, open to the sky
   EXPECT_NEAR(Brightness(shaded, x, y), Brightness(plain, x, y), 12);
+
+  // Switched off and on again: plain frames while off, shaded ones after.
+  auto* effect = camera->gameObject()->GetComponent<SSAO_GI_VIBRANCE>();
+  effect->SetEnabled(false);
+  const engine::Image off = RenderFrame();
+  EXPECT_EQ(Brightness(off, 2, 2), Brightness(plain, 2, 2));
+  effect->SetEnabled(true);
+  RenderFrame();
+  const engine::Image again = RenderFrame();
+  EXPECT_EQ(Brightness(again, 2, 2), Brightness(shaded, 2, 2));
 }
 
 TEST_F(AmbientOcclusionScreenshotTest, WithoutForkliftsTheCornersKeepTheirLevel) {
