@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Synthesises the game's sound effects and music into content/sounds/*.wav.
+"""Synthesises the game's sound effects into content/sounds/*.wav (the music
+comes from tools/make_theme.py).
 
 Every sound is made from sine waves, simple envelopes and seeded noise, so
 the output is the same on every run. Looping sounds contain whole periods
@@ -88,26 +89,7 @@ def sounds():
                       render(0.2, lambda t: 0.7 * tone(90, t) * decay(t, 18)))
     boom = noise(53, 1.0, 0.95)
     s["EXPLOSION"] = [0.9 * v * min(1, i / 200) * decay(i / RATE, 3.5) for i, v in enumerate(boom)]
-    s["MAIN_THEME"] = theme()
     return s
-
-
-def theme():
-    # Eight seconds at 120 beats a minute: a bass line and a melody, looping.
-    beat = 0.5
-    bass = [110.0, 110.0, 146.83, 146.83, 130.81, 130.81, 98.0, 98.0] * 2
-    melody = [440, 523.25, 587.33, 523.25, 440, 392, 440, 0,
-              523.25, 587.33, 659.25, 587.33, 523.25, 440, 392, 440]
-    samples = [0.0] * int(8 * RATE)
-    for i, (b, m) in enumerate(zip(bass, melody)):
-        start = int(i * beat * RATE)
-        for j in range(int(beat * RATE)):
-            t = j / RATE
-            v = 0.25 * tone(b, t) * envelope(t, beat, 0.01, 0.1)
-            if m:
-                v += 0.18 * (tone(m, t) + 0.3 * tone(2 * m, t)) * decay(t, 3) * envelope(t, beat, 0.01, 0.05)
-            samples[start + j] += v
-    return samples
 
 
 def write(path, samples):

@@ -80,6 +80,8 @@ OpenAlBackend::~OpenAlBackend() {
     alcMakeContextCurrent(Ctx(_context));
     for (auto& [id, v] : _voices) {
       alSourceStop(v.source);
+      if (v.stream) v.stream->Stop(v.source);
+      v.stream.reset();
       alDeleteSources(1, &v.source);
     }
     for (auto& [id, buffer] : _buffers) alDeleteBuffers(1, &buffer);
@@ -105,6 +107,8 @@ void OpenAlBackend::DestroyVoice(int voice) {
   auto it = _voices.find(voice);
   if (it == _voices.end()) return;
   alSourceStop(it->second.source);
+  if (it->second.stream) it->second.stream->Stop(it->second.source);
+  it->second.stream.reset();
   alDeleteSources(1, &it->second.source);
   _voices.erase(it);
 }
@@ -154,6 +158,16 @@ void OpenAlBackend::SetClip(int voice, const AudioClip* clip) {
   auto it = _voices.find(voice);
   if (it == _voices.end()) return;
   alSourceStop(it->second.source);
+  if (it->second.stream) {
+    it->second.stream->Stop(it->second.source);
+    it->second.stream.reset();
+  }
+  if (clip && clip->isStreamed()) {
+    alSourcei(it->second.source, AL_BUFFER, 0);
+    it->second.stream = OpenAlStream::Open(clip->streamPath(), _floatFormat);
+    it->second.clipId = it->second.stream ? clip->GetInstanceID() : 0;
+    return;
+  }
   const ALuint buffer = clip && clip->samples() > 0 ? BufferFor(*clip) : 0;
   alSourcei(it->second.source, AL_BUFFER, static_cast<ALint>(buffer));
   it->second.clipId = buffer ? clip->GetInstanceID() : 0;
@@ -161,7 +175,19 @@ void OpenAlBackend::SetClip(int voice, const AudioClip* clip) {
 
 void OpenAlBackend::Play(int voice) {
   auto it = _voices.find(voice);
-  if (it != _voices.end() && it->second.clipId != 0) alSourcePlay(it->second.source);
+  if (it == _voices.end() || it->second.clipId == 0) return;
+  Voice& v = it->second;
+  if (v.stream) {
+    ALint state = AL_STOPPED;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED) {
+      alSourcePlay(v.source);  // resume where it paused
+    } else {
+      v.stream->Play(v.source);
+    }
+    return;
+  }
+  alSourcePlay(v.source);
 }
 
 void OpenAlBackend::Pause(int voice) {
@@ -172,6 +198,10 @@ void OpenAlBackend::Pause(int voice) {
 void OpenAlBackend::Stop(int voice) {
   auto it = _voices.find(voice);
   if (it == _voices.end()) return;
+  if (it->second.stream) {
+    it->second.stream->Stop(it->second.source);
+    return;
+  }
   alSourceStop(it->second.source);
   alSourceRewind(it->second.source);
 }
@@ -182,7 +212,11 @@ void OpenAlBackend::Apply(int voice, const VoiceMix& mix) {
   const ALuint s = it->second.source;
   alSourcef(s, AL_GAIN, std::max(mix.gain, 0.0f));
   alSourcef(s, AL_PITCH, std::clamp(mix.pitch, 0.01f, 8.0f));
-  alSourcei(s, AL_LOOPING, mix.loop ? AL_TRUE : AL_FALSE);
+  if (it->second.stream) {
+    it->second.stream->SetLoop(mix.loop);  // the stream loops itself
+  } else {
+    alSourcei(s, AL_LOOPING, mix.loop ? AL_TRUE : AL_FALSE);
+  }
   // OpenAL's frame is right-handed with -z ahead.
   alSource3f(s, AL_POSITION, mix.direction.x, mix.direction.y, -mix.direction.z);
 }
@@ -195,12 +229,17 @@ int OpenAlBackend::State(int voice) const {
   return state;
 }
 
-bool OpenAlBackend::IsPlaying(int voice) const { return State(voice) == AL_PLAYING; }
+bool OpenAlBackend::IsPlaying(int voice) const {
+  auto it = _voices.find(voice);
+  if (it != _voices.end() && it->second.stream) return it->second.stream->IsPlaying(it->second.source);
+  return State(voice) == AL_PLAYING;
+}
 bool OpenAlBackend::IsPaused(int voice) const { return State(voice) == AL_PAUSED; }
 
 double OpenAlBackend::Offset(int voice) const {
   auto it = _voices.find(voice);
   if (it == _voices.end()) return 0;
+  if (it->second.stream) return it->second.stream->Offset(it->second.source);
   ALfloat seconds = 0;
   alGetSourcef(it->second.source, AL_SEC_OFFSET, &seconds);
   return seconds;
@@ -209,12 +248,22 @@ double OpenAlBackend::Offset(int voice) const {
 void OpenAlBackend::SetOffset(int voice, double seconds) {
   auto it = _voices.find(voice);
   if (it == _voices.end() || it->second.clipId == 0) return;
+  if (it->second.stream) {
+    it->second.stream->SetOffset(it->second.source, seconds);
+    return;
+  }
   alGetError();
   alSourcef(it->second.source, AL_SEC_OFFSET, static_cast<ALfloat>(std::max(seconds, 0.0)));
   alGetError();  // an offset past the end is refused; the position stays
 }
 
 void OpenAlBackend::ForgetClip(int64_t clipId) {
+  for (auto& [id, v] : _voices) {
+    if (!v.stream || v.clipId != clipId) continue;
+    v.stream->Stop(v.source);
+    v.stream.reset();
+    v.clipId = 0;
+  }
   auto buffer = _buffers.find(clipId);
   if (buffer == _buffers.end()) return;
   for (auto& [id, v] : _voices) {
@@ -227,9 +276,22 @@ void OpenAlBackend::ForgetClip(int64_t clipId) {
   _buffers.erase(buffer);
 }
 
+void OpenAlBackend::RefillStreams() {
+  for (auto& [id, v] : _voices)
+    if (v.stream) v.stream->Refill(v.source);
+}
+
+void OpenAlBackend::Advance(double) { RefillStreams(); }
+
 bool OpenAlBackend::Render(float* out, int frames) {
   if (!_loopback || frames <= 0) return false;
-  alcRenderSamplesSOFT(Dev(_device), out, frames);
+  // In pieces shorter than a stream buffer, topping the streams up between
+  // them, so a long render never runs a stream dry.
+  constexpr int PIECE = 4096;
+  for (int done = 0; done < frames; done += PIECE) {
+    RefillStreams();
+    alcRenderSamplesSOFT(Dev(_device), out + static_cast<size_t>(done) * _channels, std::min(PIECE, frames - done));
+  }
   return true;
 }
 

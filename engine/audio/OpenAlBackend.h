@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/OpenAlStream.h"
 
 namespace engine {
 
@@ -33,6 +34,7 @@ class OpenAlBackend final : public IAudioBackend {
   double Offset(int voice) const override;
   void SetOffset(int voice, double seconds) override;
   void ForgetClip(int64_t clipId) override;
+  void Advance(double seconds) override;
   bool Render(float* out, int frames) override;
   int SampleRate() const override { return _sampleRate; }
   int Channels() const override { return _channels; }
@@ -41,11 +43,13 @@ class OpenAlBackend final : public IAudioBackend {
   struct Voice {
     unsigned source = 0;
     int64_t clipId = 0;
+    std::unique_ptr<OpenAlStream> stream;  // for a streamed clip
   };
   OpenAlBackend() = default;
   bool MakeContext(const int* attributes, std::string& error);
   unsigned BufferFor(const AudioClip& clip);
   int State(int voice) const;
+  void RefillStreams();
 
   void* _device = nullptr;   // ALCdevice
   void* _context = nullptr;  // ALCcontext

@@ -63,6 +63,9 @@ TEST_F(SoundBankContentTest, EveryGameGroupPlaysItsClipsIntoTheRightMixerGroup) 
 
   facade->PlayMusic("MAIN_THEME");
   ASSERT_NE(facade->_pMusicSource1()->clip(), nullptr);
+  EXPECT_GT(facade->_pMusicSource1()->clip()->length(), 20.0f) << "the theme is a tune, not a jingle";
+  EXPECT_TRUE(facade->_pMusicSource1()->clip()->isStreamed());
+  EXPECT_TRUE(facade->_pMusicSource1()->isPlaying());
   EXPECT_EQ(facade->_pMusicSource1()->outputAudioMixerGroup(), facade->_pMixer()->FindGroup("Music1"));
 }
 
