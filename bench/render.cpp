@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/support/BenchGoal.h"
+#include "bench/support/BenchWindow.h"
 #include <epoxy/gl.h>
 #include <unistd.h>
 
@@ -219,13 +220,7 @@ BENCHMARK(BM_MinimalGlFrame500Boxes)
 int main(int argc, char** argv) {
   if (!bench::InitialiseInterleaved(argc, argv)) return 1;
 
-  DisplayOptions options;
-  options.title = "bench_render";
-  options.width = WIDTH;
-  options.height = HEIGHT;
-  options.resizable = false;
-  options.vsync = false;
-  if (!Display::Open(options)) {
+  if (!bench::OpenBenchWindow("bench_render", WIDTH, HEIGHT)) {
     std::printf("goal render_frame: not measured, no display (run under tools/with-xvfb.sh) (goal <= %.1f) skipped\n",
                 GOAL_RATIO);
     return 0;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "bench/support/BenchGoal.h"
+#include "bench/support/BenchWindow.h"
 #include "engine/core/EngineReset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -74,13 +75,7 @@ BENCHMARK(BM_FrameWithoutAmbientOcclusion)->Name(WITHOUT_EFFECT)->UseRealTime()-
 
 int main(int argc, char** argv) {
   if (!bench::InitialiseInterleaved(argc, argv)) return 1;
-  DisplayOptions options;
-  options.title = "bench_ambient_occlusion";
-  options.width = WIDTH;
-  options.height = HEIGHT;
-  options.resizable = false;
-  options.vsync = false;
-  if (!Display::Open(options)) {
+  if (!bench::OpenBenchWindow("bench_ambient_occlusion", WIDTH, HEIGHT)) {
     std::printf("goal ambient_occlusion_frame: not measured, no display (run under tools/with-xvfb.sh) (goal <= %.1f) missed\n",
                 GOAL_RATIO);
     return 0;
@@ -96,14 +91,6 @@ int main(int argc, char** argv) {
   ResetEngine();
   Display::Close();
 
-  const auto with = reporter.medians.find(WITH_EFFECT);
-  const auto without = reporter.medians.find(WITHOUT_EFFECT);
-  if (with == reporter.medians.end() || without == reporter.medians.end() || without->second <= 0.0) {
-    std::printf("goal ambient_occlusion_frame: not measured (goal <= %.1f) missed\n", GOAL_RATIO);
-    return 0;
-  }
-  const double ratio = with->second / without->second;
-  std::printf("goal ambient_occlusion_frame: %.3f (goal <= %.1f) %s\n", ratio, GOAL_RATIO,
-              ratio <= GOAL_RATIO ? "met" : "missed");
+  bench::PrintRatioGoal("ambient_occlusion_frame", reporter, WITH_EFFECT, WITHOUT_EFFECT, GOAL_RATIO);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Mixing cost of the sound facade with 32 one-shots and 16 loops playing
-// (the pools' per-frame work, the engine handing every voice its loudness,
-// pitch and place, OpenAL Soft mixing one 60 Hz frame on a loopback device)
+// (the pools' per-frame and after-update work, the engine handing every
+// voice its loudness, pitch and place, OpenAL Soft mixing one 60 Hz frame on
+// a loopback device)
 // against 48 plain OpenAL sources on their own loopback device doing the
 // same: the same clips, loops moving, finished one-shots restarted, one
 // frame of sound rendered per tick.
@@ -95,10 +96,14 @@ struct FacadeScene {
     clock->Advance(1.0 / 60.0);
     engine::Runtime::Get().RunFrame();
   }
+  // The facade's frame work and the engine's hand-over to the output, as the
+  // frame loop runs them, without the rest of the frame.
   void Tick() {
     ++tick;
     for (size_t i = 0; i < movers.size(); ++i) movers[i]->SetPosition({LoopX(tick, static_cast<int>(i)), 0, 2});
-    Frame();
+    facade->Update();
+    facade->LateUpdate();
+    engine::AudioEngine::Update();
     for (int i : restart) PlayOneShot(i);
     restart.clear();
     engine::AudioEngine::RenderLoopback(out.data(), FRAMES_PER_TICK);
@@ -209,14 +214,7 @@ int main(int argc, char** argv) {
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  const auto f = reporter.medians.find(FACADE);
-  const auto p = reporter.medians.find(PLAIN);
-  if (f == reporter.medians.end() || p == reporter.medians.end() || p->second <= 0.0) {
-    std::printf("goal sound_mix: not measured (goal <= %.1f) missed\n", GOAL_RATIO);
-    return 0;
-  }
-  const double ratio = f->second / p->second;
-  std::printf("goal sound_mix: %.3f (goal <= %.1f) %s\n", ratio, GOAL_RATIO, ratio <= GOAL_RATIO ? "met" : "missed");
+  bench::PrintRatioGoal("sound_mix", reporter, FACADE, PLAIN, GOAL_RATIO);
   plain.reset();
   facade.reset();
   engine::ResetEngine();

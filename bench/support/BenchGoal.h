@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,6 +45,20 @@ inline bool InitialiseInterleaved(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
+// Prints the goal line for `measured` / `baseline` (lower is better) from
+// the reporter's medians, or "not measured" when either side is missing.
+inline void PrintRatioGoal(const char* goal, const MedianReporter& reporter, const char* measured, const char* baseline,
+                           double bound) {
+  const auto m = reporter.medians.find(measured);
+  const auto b = reporter.medians.find(baseline);
+  if (m == reporter.medians.end() || b == reporter.medians.end() || b->second <= 0.0) {
+    std::printf("goal %s: not measured (goal <= %.1f) missed\n", goal, bound);
+    return;
+  }
+  const double ratio = m->second / b->second;
+  std::printf("goal %s: %.3f (goal <= %.1f) %s\n", goal, ratio, bound, ratio <= bound ? "met" : "missed");
 }
 
 }  // namespace bench

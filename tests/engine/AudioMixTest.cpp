@@ -27,13 +27,7 @@ class AudioMixTest : public engine::testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ASSERT_TRUE(engine::AudioEngine::OpenLoopback(audiotest::RATE, 2));
-    mixer = AudioMixer::Create("Mixer", {{"Master", "", "MasterVolume"},
-                                         {"MusicMaster", "Master", "MusicMasterVolume"},
-                                         {"Music1", "MusicMaster", "Music1Volume"},
-                                         {"Music2", "MusicMaster", "Music2Volume"},
-                                         {"SFXMaster", "Master", "SFXMaster"},
-                                         {"SFXGUI", "SFXMaster", "SFXGUIVolume"},
-                                         {"SFXGame", "SFXMaster", "SFXGameVolume"}});
+    mixer = audiotest::GameMixer();
   }
   AudioSource* Source(engine::AudioClip* clip, const char* group, bool loop = true) {
     auto* s = GameObject::Create("Voice")->AddComponent<AudioSource>();

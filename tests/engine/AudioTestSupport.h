@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioMixer.h"
 
 namespace audiotest {
 
@@ -17,6 +18,17 @@ inline engine::AudioClip* Sine(float frequency, float seconds, float amplitude =
   for (size_t i = 0; i < samples.size(); ++i)
     samples[i] = amplitude * std::sin(2 * std::numbers::pi_v<float> * frequency * static_cast<float>(i) / RATE);
   return engine::AudioClip::Create(name, std::move(samples), 1, RATE);
+}
+
+// The game's mixer layout: Master above the music and the effects branches.
+inline engine::AudioMixer* GameMixer() {
+  return engine::AudioMixer::Create("Mixer", {{"Master", "", "MasterVolume"},
+                                              {"MusicMaster", "Master", "MusicMasterVolume"},
+                                              {"Music1", "MusicMaster", "Music1Volume"},
+                                              {"Music2", "MusicMaster", "Music2Volume"},
+                                              {"SFXMaster", "Master", "SFXMaster"},
+                                              {"SFXGUI", "SFXMaster", "SFXGUIVolume"},
+                                              {"SFXGame", "SFXMaster", "SFXGameVolume"}});
 }
 
 // Stereo frames from the loopback device.

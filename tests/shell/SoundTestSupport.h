@@ -12,17 +12,6 @@
 
 namespace soundtest {
 
-// The game's mixer layout: Master above the music and effects branches.
-inline engine::AudioMixer* GameMixer() {
-  return engine::AudioMixer::Create("Mixer", {{"Master", "", "MasterVolume"},
-                                              {"MusicMaster", "Master", "MusicMasterVolume"},
-                                              {"Music1", "MusicMaster", "Music1Volume"},
-                                              {"Music2", "MusicMaster", "Music2Volume"},
-                                              {"SFXMaster", "Master", "SFXMaster"},
-                                              {"SFXGUI", "SFXMaster", "SFXGUIVolume"},
-                                              {"SFXGame", "SFXMaster", "SFXGameVolume"}});
-}
-
 inline VeltoEngine::SoundFacadeSoundEffectInfo Effect(const std::string& name, engine::AudioClip* clip,
                                                       int priority = 0, const std::string& mixerGroup = "SFXGUI") {
   VeltoEngine::SoundFacadeSoundEffectInfo info;
@@ -51,7 +40,7 @@ class SoundFacadeTest : public engine::testing::EngineTest {
     } else {
       engine::AudioEngine::UseSilentOutput();
     }
-    mixer = GameMixer();
+    mixer = audiotest::GameMixer();
   }
   virtual bool UseLoopback() const { return false; }
 
