@@ -93,10 +93,11 @@ TEST_F(FidelityFacadeTest, QualityNamesAreFoundOrReported) {
   Device(2, 500, 128);
   auto* f = Facade();
   f->_lowFidelityQuality = "Potato";
+  f->_targetFrameRate = 45;
   f->OnStartInitialising();
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "[FidelityFacade] Failed to find quality settings: Potato"));
   EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 2);
-  EXPECT_EQ(engine::Application::targetFrameRate(), 300) << "the frame rate is set in every case";
+  EXPECT_EQ(engine::Application::targetFrameRate(), 45) << "the frame rate is set in every case";
 
   f->_lowFidelityQuality = "High";
   f->_isApplyFullLoFiQualitySettings = true;
@@ -211,6 +212,25 @@ TEST_F(FidelityFacadeTest, ObjectsAndComponentsSwitchOffAndTheResolutionDropsOnc
     EXPECT_EQ(engine::Screen::height(), 675);
   }
   EXPECT_TRUE(log().Contains(engine::LogType::Warning, "Reduced fill rate for low spec device."));
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped fidelity job (content/templates/FidelityFacade), found by the
+// singleton through its type name, scores the device at start-up.
+TEST_F(FidelityFacadeTest, TheShippedFacadeRunsAsAStartUpJob) {
+  Device(2, 500, 128);
+  FidelityFacade* f = FidelityFacade::_pInstance();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->_lowFidelityQuality, "Low");
+  StepFrames(3);
+  EXPECT_EQ(f->_pInitialisationState(), InitialisationState::FINISHED);
+  EXPECT_TRUE(f->_pIsLowFidelity());
+  EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 0);
+  EXPECT_EQ(engine::Application::targetFrameRate(), 60);
+  EXPECT_EQ(log().Count(engine::LogType::Error), 0u);
 }
 
 }  // namespace
