@@ -180,4 +180,22 @@ TEST_F(SceneLoaderTest, WaitingForSceneInitCallsBackWhenTheNewScenesJobsHaveFini
   EXPECT_THAT(SceneLoader::_sLoadedSceneNames(), ElementsAre("B", "C"));
 }
 
+TEST_F(SceneLoaderTest, ReleasingResourcesAfterTheLoadWaitsATenthOfASecondOfGameTime) {
+  auto framesToLoad = [&](bool clearResources) {
+    auto* loader = engine::GameObject::Create("Loader")->AddComponent<SceneLoader>();
+    loader->levelName = "A";
+    loader->forceLoadIfAlreadyLoaded = true;
+    loader->loadAdditively = true;
+    loader->_isClearResourcesOnLoadComplete = clearResources;
+    bool done = false;
+    EXPECT_TRUE(loader->AttemptLoadLevel([&](bool ok) { done = ok; }));
+    return FramesUntil(done, 60);
+  };
+  const int plain = framesToLoad(false);
+  const int cleared = framesToLoad(true);
+  ASSERT_GT(plain, 0);
+  EXPECT_GE(cleared, plain + 6);  // 0.1 s at 60 frames a second
+  EXPECT_LE(cleared, plain + 8);
+}
+
 }  // namespace

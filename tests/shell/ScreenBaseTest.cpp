@@ -5,7 +5,9 @@
 #include "ScreenTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/SafeArea.h"
 #include "foundation/jobs/JobCounter.h"
 #include "shell/screens/ScreenBaseProject.h"
 
@@ -268,6 +270,32 @@ TEST_F(ScreenBaseTest, TheProjectFadeRunsOnScaledFrameTimeAndAFadeOutEndsTheFlow
   StepFrame(0.5);
   EXPECT_EQ(ended, 1);
   EXPECT_FALSE(screen->_pIsShowing());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenBaseTest, TheSafeAreaRectangleFollowsTheDeviceSafeArea) {
+  engine::Screen::SetResolution(800, 600, false);
+  engine::ui::DeviceSafeArea::SetOverride({0, 60, 800, 480});
+  RecordingScreen* a = MakeScreen("A");
+  engine::GameObject* inset = engine::GameObject::Create("Safe");
+  inset->transform()->SetParent(a->transform(), false);
+  auto* rect = engine::ui::RectTransform::Ensure(inset);
+  a->SetSafeRect(rect);
+  ScreenFlow flow;
+  flow.ShowScreen(a, false, true);
+  EXPECT_FLOAT_EQ(rect->anchorMin().y, 0.1f);
+  EXPECT_FLOAT_EQ(rect->anchorMax().y, 0.9f);
+  EXPECT_FLOAT_EQ(rect->anchorMax().x, 1.0f);
+
+  engine::ui::DeviceSafeArea::SetOverride({40, 0, 720, 600});  // the device turned
+  StepFrame();
+  EXPECT_FLOAT_EQ(rect->anchorMin().x, 0.05f);
+  EXPECT_FLOAT_EQ(rect->anchorMax().x, 0.95f);
+  EXPECT_FLOAT_EQ(rect->anchorMin().y, 0.0f);
+  engine::ui::DeviceSafeArea::ClearOverride();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "ScreenTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/input/SimulatedInput.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "foundation/singletons/Facades.h"
 #include "shell/input/BackButtonHandler.h"
 #include "shell/screens/ScreenFacade.h"
@@ -170,6 +172,32 @@ TEST_F(ScreenFacadeTest, OneScreenPerTypeAndASecondManagerTakesTheRegistry) {
   first->SetDepth(10);  // re-orders the siblings: Main 0, Second 2, First 10
   EXPECT_EQ(second->transform()->GetSiblingIndex(), 1);
   EXPECT_EQ(first->transform()->GetSiblingIndex(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenFacadeTest, ScreenPointsMeetTheCanvasPlaneThroughTheUiCamera) {
+  engine::Vector3 point{1, 1, 1};
+  EXPECT_FALSE(facade->ScreenToCanvasWorldPoint({10, 10}, point));  // no canvas, no camera
+  EXPECT_EQ(point, engine::Vector3(0, 0, 0));
+
+  auto* camera = engine::GameObject::Create("UICamera")->AddComponent<engine::Camera>();
+  engine::GameObject* canvasObject = engine::GameObject::Create("MainCanvas");
+  engine::ui::RectTransform::Ensure(canvasObject);
+  auto* canvas = canvasObject->AddComponent<engine::ui::Canvas>();
+  canvas->SetRenderMode(engine::ui::ERenderMode::SCREEN_SPACE_CAMERA);
+  canvas->SetWorldCamera(camera);
+  const engine::TypeInfo& type = ScreenFacade::StaticType();
+  ASSERT_TRUE(type.FindField("_bguiMainCanvas")->Set(facade, engine::Value(engine::Ref<engine::ui::Canvas>(canvas))));
+  EXPECT_FALSE(facade->ScreenToCanvasWorldPoint({10, 10}, point));  // still no camera
+  ASSERT_TRUE(type.FindField("_bguiUICamera")->Set(facade, engine::Value(engine::Ref<engine::Camera>(camera))));
+  StepFrame();
+  EXPECT_EQ(facade->_pMainUICamera(), camera);
+  ASSERT_TRUE(facade->ScreenToCanvasWorldPoint({640, 360}, point));
+  // The canvas lies its plane distance in front of the camera.
+  EXPECT_NEAR(point.z, canvas->planeDistance(), 1e-3);
 }
 
 }  // namespace

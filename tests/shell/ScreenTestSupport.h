@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/testing/EngineTest.h"
+#include "engine/ui/RectTransform.h"
 #include "shell/screens/IScreenTweener.h"
 #include "shell/screens/ScreenBase.h"
 #include "shell/screens/ScreenFlow.h"
@@ -29,6 +30,7 @@ class RecordingScreen : public ScreenBase {
   void SetDepth(int depth) { _pDepth(depth); }
   void SetShowPreviousWhileTweeningIn(bool value) { _isShowPreviousScreenWhileTweeningIn = value; }
   void SetIsLayer(bool value) { _isLayer = value; }
+  void SetSafeRect(engine::ui::RectTransform* rect) { _screenSafeRect = rect; }
 
  protected:
   void OnRegisterScreen() override { Add("OnRegisterScreen"); }
