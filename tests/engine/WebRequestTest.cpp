@@ -1,6 +1,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "engine/core/Behaviour.h"
@@ -30,6 +31,14 @@ class WebRequestTest : public engine::testing::EngineTest {
     server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("nope", "text/plain");
+    });
+    server.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.status = std::stoi(req.matches[1]);
+      res.set_content("status body", "text/plain");
+    });
+    server.Get("/redirect", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("X-Hop", "first");
+      res.set_redirect("/hello", 302);
     });
     server.Post("/form", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
@@ -110,6 +119,41 @@ TEST_F(WebRequestTest, ErrorStatusIsAProtocolErrorWithTheBodyKept) {
   EXPECT_EQ(r->result(), WebRequestResult::ProtocolError);
   EXPECT_EQ(r->responseCode(), 404);
   EXPECT_EQ(r->text(), "nope");
+}
+
+TEST_F(WebRequestTest, EveryStatusFrom400UpIsAProtocolError) {
+  struct Case {
+    int status;
+    WebRequestResult result;
+  };
+  const Case cases[] = {
+      {200, WebRequestResult::Success},       {204, WebRequestResult::Success},
+      {399, WebRequestResult::Success},       {400, WebRequestResult::ProtocolError},
+      {401, WebRequestResult::ProtocolError}, {403, WebRequestResult::ProtocolError},
+      {410, WebRequestResult::ProtocolError}, {429, WebRequestResult::ProtocolError},
+      {500, WebRequestResult::ProtocolError}, {503, WebRequestResult::ProtocolError},
+      {599, WebRequestResult::ProtocolError},
+  };
+  for (const Case& c : cases) {
+    auto r = WebRequest::Get(Url("/status/" + std::to_string(c.status)));
+    r->Send();
+    Finish(r);
+    EXPECT_EQ(r->result(), c.result) << c.status;
+    EXPECT_EQ(r->responseCode(), c.status);
+  }
+}
+
+TEST_F(WebRequestTest, ARedirectIsFollowedAndItsHeadersStayBehind) {
+  auto r = WebRequest::Get(Url("/redirect"));
+  r->SetRequestHeader("X-Token", "abc");
+  r->Send();
+  Finish(r);
+  EXPECT_EQ(r->result(), WebRequestResult::Success);
+  EXPECT_EQ(r->responseCode(), 200);
+  EXPECT_EQ(r->text(), "hello world");
+  EXPECT_EQ(r->GetResponseHeader("X-Echo").value_or(""), "abc");
+  EXPECT_FALSE(r->GetResponseHeader("X-Hop").has_value());
+  EXPECT_FALSE(r->GetResponseHeader("Location").has_value());
 }
 
 TEST_F(WebRequestTest, FormPostIsUrlEncodedInFieldOrder) {
