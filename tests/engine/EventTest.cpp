@@ -92,6 +92,45 @@ TEST_F(EventTest, MemberHandlersCompareByObjectAndSkipDestroyedObjects) {
   EXPECT_EQ(b->hits, 1);
 }
 
+// Records its calls by name, so nothing reads a destroyed listener.
+class NamedListener : public engine::Behaviour {
+ public:
+  void OnHit(int v) { gCalls.push_back(gameObject()->GetName() + std::to_string(v)); }
+};
+
+TEST_F(EventTest, HandlersOfDestroyedObjectsAreNotCalled) {
+  struct Case {
+    const char* name;
+    bool immediate;  // else destroyed at the end of a frame
+  };
+  for (const Case c : {Case{"immediately", true}, Case{"at the frame's end", false}}) {
+    SCOPED_TRACE(c.name);
+    gCalls.clear();
+    auto* gone = engine::GameObject::Create("gone")->AddComponent<NamedListener>();
+    auto* kept = engine::GameObject::Create("kept")->AddComponent<NamedListener>();
+    engine::Event<int> e;
+    e.Add<&NamedListener::OnHit>(gone);
+    e.Add([](int v) { gCalls.push_back("free" + std::to_string(v)); });
+    engine::Event<int>::Handler guarded =
+        engine::Event<int>::Handler::FromCallable([](int v) { gCalls.push_back("owned" + std::to_string(v)); });
+    guarded.GuardedBy(gone);
+    e.Add(guarded);
+    e.Add<&NamedListener::OnHit>(kept);
+    if (c.immediate) {
+      engine::DestroyImmediate(gone->gameObject());
+    } else {
+      engine::Destroy(gone->gameObject());
+      StepFrame();
+    }
+    e.Raise(7);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"free7", "kept7"}));
+    gCalls.clear();
+    e.RaiseOnce(8);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"free8", "kept8"}));
+    engine::DestroyImmediate(kept->gameObject());
+  }
+}
+
 TEST_F(EventTest, LambdaTokensRemoveOnlyTheirOwnHandler) {
   engine::Event<> e;
   int x = 0;
