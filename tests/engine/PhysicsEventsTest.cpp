@@ -98,6 +98,39 @@ TEST_F(PhysicsEventsTest, TriggersNeedABodyOnOneSideAndKinematicTriggersStillRep
   EXPECT_EQ(onGround->collisionEnter, 0);
 }
 
+// A box on a shelf rests as a kinematic trigger and falls as a dynamic
+// solid body: a touching pair that changes kind ends as the old kind and
+// begins as the new one, on both sides.
+TEST_F(PhysicsEventsTest, ATouchingPairThatChangesKindExitsTheOldKindAndEntersTheNew) {
+  GameObject* shelf = Ground();
+  auto* onShelf = shelf->AddComponent<Recorder>();
+  Rigidbody* box = DynamicBox("box", {0, 0.5f, 0});
+  box->SetIsKinematic(true);
+  box->GetComponent<Collider>()->SetIsTrigger(true);
+  auto* onBox = box->gameObject()->AddComponent<Recorder>();
+  Steps(5);
+  const std::vector<std::string> resting{"TriggerEnter"};
+  EXPECT_EQ(onShelf->log, resting);
+  EXPECT_EQ(onBox->log, resting);
+
+  // Released: still touching, now as a solid body.
+  box->SetIsKinematic(false);
+  box->GetComponent<Collider>()->SetIsTrigger(false);
+  Steps(20);
+  const std::vector<std::string> released{"TriggerEnter", "TriggerExit", "CollisionEnter"};
+  EXPECT_EQ(onShelf->log, released);
+  EXPECT_EQ(onBox->log, released);
+
+  // And back to a trigger while it lies there.
+  box->GetComponent<Collider>()->SetIsTrigger(true);
+  box->SetIsKinematic(true);
+  Steps(5);
+  const std::vector<std::string> caught{"TriggerEnter", "TriggerExit", "CollisionEnter", "CollisionExit",
+                                        "TriggerEnter"};
+  EXPECT_EQ(onShelf->log, caught);
+  EXPECT_EQ(onBox->log, caught);
+}
+
 TEST_F(PhysicsEventsTest, KinematicOrStaticPairsMakeNoCollisionEvents) {
   Ground();
   Rigidbody* a = DynamicBox("a", {0, 0.5f, 0});
