@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,48 @@ TEST_F(RoutineTest, RunsToFirstWaitAtOnceThenResumesPerWait) {
   StepFrame(0.3);
   EXPECT_EQ(host->log, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_FALSE(handle.IsRunning());
+}
+
+// Starts one routine from its Update or its LateUpdate, in the frame it is told.
+class FrameStarter : public engine::Behaviour {
+ public:
+  bool fromLateUpdate = false;
+  uint64_t startInFrame = UINT64_MAX;
+  std::vector<std::string> log;
+  Routine WaitOneFrame() {
+    log.push_back("start@" + std::to_string(engine::Time::frameCount()));
+    co_await engine::NextFrame{};
+    log.push_back("resume@" + std::to_string(engine::Time::frameCount()));
+  }
+
+ protected:
+  void Update() override {
+    if (!fromLateUpdate) MaybeStart();
+  }
+  void LateUpdate() override {
+    if (fromLateUpdate) MaybeStart();
+  }
+
+ private:
+  void MaybeStart() {
+    if (engine::Time::frameCount() == startInFrame) StartRoutine(WaitOneFrame());
+  }
+};
+
+TEST_F(RoutineTest, ARoutineStartedDuringTheFrameWaitsForTheNextFrame) {
+  for (const bool fromLateUpdate : {false, true}) {
+    SCOPED_TRACE(fromLateUpdate ? "from LateUpdate" : "from Update");
+    auto* starter = engine::GameObject::Create("starter")->AddComponent<FrameStarter>();
+    starter->fromLateUpdate = fromLateUpdate;
+    StepFrame();
+    const uint64_t frame = engine::Time::frameCount() + 1;
+    starter->startInFrame = frame;
+    StepFrame();
+    EXPECT_EQ(starter->log, (std::vector<std::string>{"start@" + std::to_string(frame)}));
+    StepFrame();
+    EXPECT_EQ(starter->log, (std::vector<std::string>{"start@" + std::to_string(frame),
+                                                      "resume@" + std::to_string(frame + 1)}));
+  }
 }
 
 TEST_F(RoutineTest, SecondsFollowGameTimeAndRealtimeIgnoresTimeScale) {
