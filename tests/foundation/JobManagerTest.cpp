@@ -242,6 +242,22 @@ TEST_F(JobManagerTest, UnregisteringAnEarlierJobDoesNotSkipTheNextOne) {
   EXPECT_EQ(runner->GetJobState(&c), State::FINISHED);  // visited in the same pass
 }
 
+TEST_F(JobManagerTest, AJobThatUnregistersItselfDoesNotMakeTheNextOneSitThePassOut) {
+  for (const bool inStart : {true, false}) {
+    SCOPED_TRACE(inStart ? "from Start" : "from Update");
+    JobManager pass(&owner);
+    FakeJob leaving("Leaving", 100), next("Next");
+    std::function<void()> leave = [&] { pass.UnregisterJob(&leaving); };
+    (inStart ? leaving.onStart : leaving.onUpdate) = leave;
+    pass.RegisterJob(&leaving, true);
+    pass.RegisterJob(&next, true);
+    pass.Update();
+    EXPECT_FALSE(pass.IsRegistered(&leaving));
+    EXPECT_EQ(next.starts, 1);
+    EXPECT_EQ(pass.GetJobState(&next), State::FINISHED);  // in the same pass
+  }
+}
+
 TEST_F(JobManagerTest, DependencyRingIsReportedOnceInsteadOfHangingSilently) {
   FakeJob a("A"), b("B"), c("C"), loner("Loner");
   runner->RegisterJob(&a, true);
