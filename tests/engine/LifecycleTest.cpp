@@ -63,6 +63,48 @@ TEST_F(LifecycleTest, AwakeWaitsForFirstActivationOfAnInactiveObject) {
   EXPECT_EQ(Calls(), (std::vector<std::string>{"r.OnDisable"}));
 }
 
+TEST_F(LifecycleTest, OnlyBehavioursThatWokeGetOnDestroy) {
+  enum class Doomed { OBJECT, PARENT, COMPONENT };
+  struct Case {
+    const char* name;
+    bool wokeFirst;  // active once, then deactivated
+    bool immediate;  // else destroyed at the end of a frame
+    Doomed doomed;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"never woke, immediate", false, true, Doomed::OBJECT, {}},
+      {"never woke, deferred", false, false, Doomed::OBJECT, {}},
+      {"never woke, with its parent", false, true, Doomed::PARENT, {}},
+      {"never woke, the component alone", false, true, Doomed::COMPONENT, {}},
+      {"never woke, the component alone, deferred", false, false, Doomed::COMPONENT, {}},
+      {"woke, then deactivated", true, true, Doomed::OBJECT, {"r.OnDestroy"}},
+      {"woke, then deactivated, the component alone", true, true, Doomed::COMPONENT, {"r.OnDestroy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* go = GameObject::Create("inactive");
+    go->transform()->SetParent(parent->transform());
+    if (!c.wokeFirst) go->SetActive(false);
+    auto* recorder = go->AddComponent<Recorder>();
+    if (c.wokeFirst) go->SetActive(false);
+    StepFrame();
+    Calls().clear();
+    engine::Object* doomed = c.doomed == Doomed::PARENT      ? static_cast<engine::Object*>(parent)
+                             : c.doomed == Doomed::COMPONENT ? static_cast<engine::Object*>(recorder)
+                                                             : static_cast<engine::Object*>(go);
+    if (c.immediate) {
+      engine::DestroyImmediate(doomed);
+    } else {
+      engine::Destroy(doomed);
+      StepFrame();
+    }
+    EXPECT_EQ(Calls(), c.expected);
+    if (c.doomed != Doomed::PARENT) engine::DestroyImmediate(parent);
+  }
+}
+
 TEST_F(LifecycleTest, DisabledBehaviourGetsNoUpdateAndStartsOnlyWhenEnabled) {
   GameObject* go = GameObject::Create("a");
   auto* r = go->AddComponent<Recorder>();
