@@ -162,6 +162,35 @@ TEST_F(LifecycleTest, DestroyFromInsideOwnCallbackIsSafeAndReferencesReadAbsent)
   }
 }
 
+TEST_F(LifecycleTest, AHandleWhoseSlotWasReusedReadsAbsent) {
+  GameObject* go = GameObject::Create("first");
+  auto* r = go->AddComponent<Recorder>();
+  const engine::Ref<Recorder> ref(r);
+  const engine::Ref<GameObject> goRef(go);
+  const engine::ObjectHandle handle = r->Handle();
+  engine::DestroyImmediate(go);
+  StepFrame();  // the memory goes and the slots are free again
+  // New objects until one takes the old component's slot.
+  engine::Object* reuser = nullptr;
+  for (int i = 0; i < 64 && !reuser; ++i) {
+    GameObject* next = GameObject::Create("next");
+    auto* component = next->AddComponent<Recorder>();
+    for (engine::Object* o : {static_cast<engine::Object*>(next), static_cast<engine::Object*>(next->transform()),
+                              static_cast<engine::Object*>(component)})
+      if (o->Handle().index == handle.index) reuser = o;
+  }
+  ASSERT_NE(reuser, nullptr) << "no slot was reused";
+  EXPECT_TRUE(reuser->Handle().IsAlive());
+  EXPECT_FALSE(handle.IsAlive());
+  EXPECT_EQ(handle.Get(), nullptr);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(ref.Get(), nullptr);
+  EXPECT_TRUE(ref == nullptr);
+  EXPECT_FALSE(goRef);
+  EXPECT_EQ(goRef.Get(), nullptr);
+  EXPECT_FALSE(ref == engine::Ref<Recorder>(dynamic_cast<Recorder*>(reuser)));
+}
+
 TEST_F(LifecycleTest, DeferredDestroyKeepsObjectUntilEndOfFrame) {
   GameObject* go = GameObject::Create("a");
   auto* r = go->AddComponent<Recorder>();
