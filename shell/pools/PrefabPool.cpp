@@ -215,16 +215,8 @@ bool PrefabPool::Grow() {
   _instancePool->Size(_instancePool->Size() + made);
   if (failed) return false;
 
-  if (_usageData) {
-    ++_usageData->_growCount;
-    if (!_isGrowOk)
-      engine::Log::Warning(_pLogTag() + "- Has grown " + std::to_string(_usageData->_growCount) +
-                           " times; currSize=" + std::to_string(_instanceDatas.size()) +
-                           ", origSize=" + std::to_string(_origInstanceCount));
-  } else if (!_isGrowOk) {
-    engine::Log::Warning(_pLogTag() + "- Has grown; currSize=" + std::to_string(_instanceDatas.size()) +
-                         ", origSize=" + std::to_string(_origInstanceCount));
-  }
+  if (_usageData) ++_usageData->_growCount;
+  if (!_isGrowOk) engine::Log::Warning(GrownText());
   return true;
 }
 
@@ -311,12 +303,16 @@ void PrefabPool::ReturnAllToPool() {
 
 void PrefabPool::ShuffleInstances() { Extensions::Shuffle(_instanceDatas); }
 
+std::string PrefabPool::GrownText() const {
+  const std::string times = _usageData ? " " + std::to_string(_usageData->_growCount) + " times" : "";
+  return _pLogTag() + "- Has grown" + times + "; currSize=" + std::to_string(_instanceDatas.size()) +
+         ", origSize=" + std::to_string(_origInstanceCount);
+}
+
 void PrefabPool::ReportUsage() const {
   if (!_usageData) return;
   if (static_cast<int>(_instanceDatas.size()) > _origInstanceCount) {
-    engine::Log::Info(_pLogTag() + "- Has grown " + std::to_string(_usageData->_growCount) +
-                      " times; currSize=" + std::to_string(_instanceDatas.size()) +
-                      ", origSize=" + std::to_string(_origInstanceCount));
+    engine::Log::Info(GrownText());
   } else if (_usageData->_minFreeCount <= 0) {
     engine::Log::Info(_pLogTag() + "- Has Used ALL Allocations, Consider Raising");
   } else {

@@ -144,6 +144,8 @@ class PrefabPool : public engine::Behaviour, public VeltoEngine::IObjectInstanti
   void DropInstance(InstanceData* data);
   void SetAllocatedState(InstanceData& data);
   void SetFreeState(InstanceData& data);
+  // "- Has grown N times; currSize=..., origSize=..." (the count with usage tracking).
+  std::string GrownText() const;
   // The live callback components of a copy, last component first.
   static std::vector<IPoolCallbacks*> Callbacks(const InstanceData& data);
 
