@@ -15,6 +15,9 @@
 #include "gameplay/path/LineDrawer.h"
 #include "gameplay/warehouse/Box.h"
 #include "gameplay/warehouse/BoxStack.h"
+#include "gameplay/warehouse/Conveyor.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/tween/Tweens.h"
 
 namespace {
 
@@ -129,6 +132,45 @@ TEST_F(LevelObjectsTest, AStackMarksOneBoxPerPassAtMostTwiceASecond) {
   EXPECT_EQ(stack->_pBoxesMarkedForPickup().size(), 1u);
   EXPECT_EQ(stack->GetTopBox(red), nullptr);  // only green is left marked
   EXPECT_EQ(stack->_pBoxesMarkedForPickup().size(), 1u);
+}
+
+TEST_F(LevelObjectsTest, TheConveyorMarkerPulsesInTheLineColourUntilReset) {
+  Load("ZerkLevel1");
+  Conveyor* conveyor = Named<Conveyor>("ConveyorRed");
+  ASSERT_NE(conveyor, nullptr);
+  engine::Transform* marker = conveyor->_destinationMarker.Get();
+  engine::MeshRenderer* renderer = conveyor->_destinationMarkerRenderer.Get();
+  ASSERT_TRUE(marker && renderer);
+  const engine::Color standing = renderer->material()->color();
+  const engine::Vector3 scale = marker->localScale();
+  const engine::Color red(1, 0, 0, 1);
+
+  conveyor->PulseDestinationMarkerAndSetColour(red);
+  conveyor->PulseDestinationMarkerAndSetColour(red);  // a second endless pulse beside the first
+  EXPECT_EQ(renderer->material()->color(), red);
+  EXPECT_EQ(engine::Tweens::TweensOf(marker).size(), 2u);
+  StepSeconds(0.1);
+  EXPECT_GT(marker->localScale().x, scale.x);
+  conveyor->ResetSetDestinationMarkerColour();
+  EXPECT_EQ(renderer->material()->color(), standing);
+  EXPECT_EQ(marker->localScale(), scale);
+  EXPECT_TRUE(engine::Tweens::TweensOf(marker).empty());
+
+  // A pulse in the marker's own colour is not stopped: the colour test ends the reset first.
+  conveyor->PulseDestinationMarkerAndSetColour(standing);
+  conveyor->ResetSetDestinationMarkerColour();
+  EXPECT_EQ(engine::Tweens::TweensOf(marker).size(), 1u);
+}
+
+TEST_F(LevelObjectsTest, AConveyorWithoutAMarkerOffersItsPointsAndIgnoresMarkerCalls) {
+  engine::GameObject* go = engine::GameObject::Create("Bare");
+  Conveyor* conveyor = go->AddComponent<Conveyor>();
+  StepFrame();
+  conveyor->PulseDestinationMarkerAndSetColour(engine::Color(1, 0, 0, 1));
+  conveyor->SetDestinationMarkerColour(engine::Color(0, 1, 0, 1));
+  conveyor->ResetSetDestinationMarkerColour();
+  EXPECT_EQ(conveyor->_pForkLiftPoint(), nullptr);
+  EXPECT_EQ(engine::Tweens::ActiveCount(), 0);
 }
 
 class LineDrawerTest : public engine::testing::EngineTest {
