@@ -24,6 +24,7 @@
 #include "gameplay/warehouse/Box.h"
 #include "gameplay/warehouse/BoxStack.h"
 #include "gameplay/warehouse/Conveyor.h"
+#include "shell/fidelity/SSAO_GI_VIBRANCE.h"
 
 using GameDefines::GlobalDefines;
 using EGameState = GameController::EGameState;
@@ -93,6 +94,9 @@ void GameController::Start() {
   for (BoxStack* stack : engine::FindObjectsOfType<BoxStack>()) _boxStacks.emplace_back(stack);
   _virtualCamera = engine::FindObjectOfType<engine::FollowCamera>();
   _camera = engine::Camera::main();
+  if (engine::Camera* camera = _camera.Get())
+    if (!camera->gameObject()->GetComponent<VeltoEngine::SSAO_GI_VIBRANCE>())
+      camera->gameObject()->AddComponent<VeltoEngine::SSAO_GI_VIBRANCE>();
   if (GameSound::_pExists()) {
     if (engine::Camera* camera = _camera.Get()) GameSound::SetListenerFollow(camera->transform());
     GameSound::PlayMusic(GlobalDefines::AUDIOGROUP_MUSIC_MAIN_THEME, 0.0f);
