@@ -13,6 +13,14 @@ endif()
 
 # Every subsystem library is linked whole into executables so that the
 # self-registering types and load-time initialisers in it are kept.
+# The fuzz build instruments every library for coverage and the sanitizers,
+# so that a fuzz target can drive the code as it is built.
+if(WAREHOUSE_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(warehouse_link_whole target)
   # Each archive goes in once, whole, ahead of the normal link line; the
   # normal entries then add nothing but usage requirements and ordering.

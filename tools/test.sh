@@ -30,5 +30,5 @@ run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DWAREHOUSE_SANITIZE=ON -DWARE
 unset ASAN_OPTIONS UBSAN_OPTIONS
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWAREHOUSE_FUZZ=ON \
   -DWAREHOUSE_BENCH=OFF
-cmake --build build/fuzz -j "$jobs" --target json_reader_fuzz expression_parser_fuzz text_reader_fuzz data_path_fuzz
+cmake --build build/fuzz -j "$jobs" --target fuzz_targets
 ctest --test-dir build/fuzz -L fuzz --output-on-failure -j 4

@@ -103,6 +103,14 @@ size_t WebRequest::ReceiveBody(char* data, size_t size, size_t count, void* user
     r->_paused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
+  if (r->_body.empty()) {
+    // Room for an announced length at once: growing a large body step by
+    // step would copy it over and over, each copy in one frame.
+    curl_off_t length = -1;
+    if (r->_easy && curl_easy_getinfo(static_cast<CURL*>(r->_easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length > 0 && (r->_maxBodyBytes == 0 || static_cast<uint64_t>(length) <= r->_maxBodyBytes))
+      r->_body.reserve(static_cast<size_t>(length));
+  }
   r->_body.append(data, bytes);
   return bytes;
 }

@@ -1,0 +1,81 @@
+// HTTP client steps while a large body streams in from a loopback server:
+// each step (one per frame) must stay short however fast the data comes.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "engine/core/EngineReset.h"
+#include "engine/net/WebRequest.h"
+
+namespace {
+
+constexpr size_t kBodyBytes = size_t{48} << 20;
+double sLongestStepMs = 0;
+
+struct Server {
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  Server() {
+    server.Get("/body", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(kBodyBytes, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
+        static const std::string chunk(256 * 1024, 'x');
+        return sink.write(chunk.data(), std::min(chunk.size(), kBodyBytes - offset));
+      });
+    });
+    port = server.bind_to_any_port("127.0.0.1");
+    thread = std::thread([this] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~Server() {
+    server.stop();
+    thread.join();
+  }
+};
+
+// Processor time of this thread: a step measured in it is not lengthened by
+// the other programs a busy machine runs in between.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// One whole download, stepped as the frame loop steps it; reports the
+// longest single step.
+void BM_DownloadSteps(benchmark::State& state) {
+  Server server;
+  engine::ResetEngine();
+  for (auto _ : state) {
+    auto request = engine::WebRequest::Get("http://127.0.0.1:" + std::to_string(server.port) + "/body");
+    request->Send();
+    double longest = 0;
+    while (!request->IsDone()) {
+      const double start = ThreadCpuMs();
+      engine::HttpClient::Tick();
+      longest = std::max(longest, ThreadCpuMs() - start);
+    }
+    if (request->downloadedBytes() != kBodyBytes) state.SkipWithError("the body did not arrive whole");
+    sLongestStepMs = std::max(sLongestStepMs, longest);
+    state.counters["longest_step_ms"] = longest;
+  }
+  engine::ResetEngine();
+}
+BENCHMARK(BM_DownloadSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("goal http_longest_step: %.2f ms of processor time (goal < 8 ms) %s\n", sLongestStepMs,
+              sLongestStepMs < 8.0 ? "met" : "missed");
+  benchmark::Shutdown();
+  return 0;
+}

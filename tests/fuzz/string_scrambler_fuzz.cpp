@@ -1,0 +1,38 @@
+// Any text to the string scrambler: unscrambling refuses or gives a text,
+// and any text scrambled unscrambles to itself, with the default key and a
+// key taken from the input.
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "persistence/text/BasicEncryption.h"
+
+namespace {
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  engine::Log::SetEchoToStderr(false);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using VeltoEngine::BasicEncryption;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  BasicEncryption::DecryptImmediateFast(text);
+  if (const auto scrambled = BasicEncryption::EncryptImmediateFast(text))
+    Check(BasicEncryption::DecryptImmediateFast(*scrambled) == text);
+  if (size >= 16) {
+    const std::optional<std::string> key = text.substr(0, 16);
+    BasicEncryption::DecryptImmediateFast(text.substr(16), key);
+    if (BasicEncryption::IsEncryptionKeyValid(key))
+      if (const auto scrambled = BasicEncryption::EncryptImmediateFast(text.substr(16), key))
+        Check(BasicEncryption::DecryptImmediateFast(*scrambled, key) == text.substr(16));
+  }
+  return 0;
+}
