@@ -13,11 +13,12 @@ endif()
 
 # Every subsystem library is linked whole into executables so that the
 # self-registering types and load-time initialisers in it are kept.
-# The fuzz build instruments every library for coverage and the sanitizers,
-# so that a fuzz target can drive the code as it is built.
+# The fuzz build instruments every library for coverage and AddressSanitizer,
+# so that a fuzz target can drive the code as it is built. (Clang 14 cannot
+# compile coroutines with coverage and UndefinedBehaviorSanitizer together;
+# the targets' own code has both.)
 if(WAREHOUSE_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -7,16 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Log.h"
 #include "foundation/datapath/DataPath.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using VeltoEngine::DataPath;
 
-namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
+using fuzz::Check;
 
+namespace {
 // The text form made from the elements alone.
 std::string Render(const DataPath& path) {
   std::string out;
@@ -39,11 +37,6 @@ void CheckConsistent(const DataPath& path) {
     Check(path._pIndices()[i] == DataPath::ReadIndex(path._pElements()[i]));
 }
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  engine::Log::SetEchoToStderr(false);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,14 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "persistence/serialization/SimpleDataSerializer.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+using fuzz::Check;
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 using Text = SimpleDataSerializer::Text;
 using Record = std::vector<std::pair<std::string, Text>>;
@@ -37,11 +35,6 @@ std::vector<Record> Read(const SimpleDataSerializer& serializer, const std::stri
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  engine::Log::SetEchoToStderr(false);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -6,15 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/Log.h"
 #include "foundation/json/JsonData.h"
 #include "foundation/json/JsonExtensions.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+using fuzz::Check;
 
 namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-
 // Typed reads on every entry of the top level: none may fail badly.
 void ReadAll(const VeltoEngine::JsonPtr& tree) {
   if (!tree->IsObject() && !tree->IsArray()) return;
@@ -37,11 +35,6 @@ void ReadAll(const VeltoEngine::JsonPtr& tree) {
   }
 }
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  engine::Log::SetEchoToStderr(false);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -8,19 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Log.h"
 #include "persistence/savedata/ListTextEscaping.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  engine::Log::SetEchoToStderr(false);
-  return 0;
-}
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   namespace L = VeltoEngine::SaveData;

@@ -7,19 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/Log.h"
 #include "persistence/text/BasicEncryption.h"
+#include "tests/fuzz/FuzzSupport.h"
 
-namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  engine::Log::SetEchoToStderr(false);
-  return 0;
-}
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using VeltoEngine::BasicEncryption;

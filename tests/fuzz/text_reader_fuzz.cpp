@@ -5,21 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/Log.h"
 #include "foundation/io/TextReader.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 using VeltoEngine::IO::TextReader;
 
-namespace {
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  engine::Log::SetEchoToStderr(false);
-  return 0;
-}
+using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
