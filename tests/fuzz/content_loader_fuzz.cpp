@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char folder[] = "/tmp/content-fuzz-XXXXXX";
   if (!mkdtemp(folder)) abort();
   sRoot = folder;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(sRoot, ec);
+  });
   for (const char* sub : {"scenes", "templates", "assets", "text"}) std::filesystem::create_directories(sRoot / sub);
   // A few files for the fuzzed ones to name.
   std::ofstream(sRoot / "templates" / "Box.template.json") << R"({"name": "Box", "children": [{"name": "Lid"}]})";

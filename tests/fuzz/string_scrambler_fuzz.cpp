@@ -13,7 +13,6 @@
 using fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using VeltoEngine::BasicEncryption;
   const std::string text(reinterpret_cast<const char*>(data), size);
   BasicEncryption::DecryptImmediateFast(text);
   if (const auto scrambled = BasicEncryption::EncryptImmediateFast(text))
