@@ -1,11 +1,14 @@
 // Play sessions: begin, resume or end-and-begin at every open, across
 // restarts on the same data folder.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Paths.h"
 #include "engine/platform/PreferenceStore.h"
 #include "persistence/serialization/InvariantFormat.h"
 #include "persistence/sessions/AppSessionEvents.h"
@@ -42,13 +45,30 @@ class AppSessionEventsTest : public persistence_test::PersistenceTest {
     AppSessionEvents::ResetForTests();
     _clock->Advance(closedSeconds);
     PrepareProcess();
+    if (!contentPath.empty()) engine::Paths::SetContentPath(contentPath);
     StartUp();
     trace.clear();
     Subscribe();
     Frame(0.0);  // the open comes at once, so the span is exact
   }
   std::vector<std::string> trace;
+  std::string contentPath;  // packaged content of the runs after a restart
 };
+
+TEST_F(AppSessionEventsTest, TheTemplateSetsTheLongestClosedSpanThatResumes) {
+  const std::filesystem::path content = dataFolder() / "content";
+  std::filesystem::create_directories(content / "templates");
+  std::ofstream(content / "templates" / "AppSessionEvents.template.json", std::ios::binary)
+      << R"({"components": [{"type": "AppSessionEvents", "fields": {"_appClosedLengthMaxSecs": 30}}]})";
+  contentPath = content.string();
+  Frame(0.0);
+  // The next runs make the component from the template: 30 seconds, not 600.
+  RestartAfter(30.0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"resume"}));
+  RestartAfter(45.0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"end", "begin"}));
+  EXPECT_EQ(log().Count(engine::LogType::Error), 0u) << "the template was refused";
+}
 
 TEST_F(AppSessionEventsTest, FirstLaunchBeginsOnly) {
   EXPECT_FALSE(AppSessionEvents::_pHasAlreadyBegunNewSession());
