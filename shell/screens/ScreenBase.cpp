@@ -73,9 +73,10 @@ void ScreenBase::Awake() {
 }
 
 void ScreenBase::OnDestroy() {
-  // A destroyed screen leaves no hold on a transition behind.
-  _onNextSoftShowComplete.clear();
-  _onNextSoftExitComplete.clear();
+  // A destroyed screen releases its holds on a transition's first stage, so
+  // that the transition goes on without it.
+  RunOnce(_onNextSoftShowComplete);
+  RunOnce(_onNextSoftExitComplete);
 }
 
 void ScreenBase::_pDepth(int depth) {

@@ -28,6 +28,13 @@ void ScreenFlow::ShowScreen(ScreenBase* nextScreen, bool doClearHistory, bool do
     engine::Log::Error("[ScreenFlow] Null nextScreen");
     return;
   }
+  // Refused before the transition starts: the screen would refuse the show
+  // and leave the transition waiting for it for ever.
+  if (nextScreen->_pScreenFlow() && nextScreen->_pScreenFlow() != this) {
+    engine::Log::Error("ShowScreen: '" + nextScreen->_pScreenName() +
+                       "' already has a different screen flow set, ie already shown in a different flow!");
+    return;
+  }
   const ScreenTransition::EOrder order = nextScreen->_pIsShowPreviousScreenWhileTweeningIn()
                                              ? ScreenTransition::EOrder::IN_OUT
                                              : ScreenTransition::EOrder::OUT_IN;

@@ -234,4 +234,33 @@ TEST_F(ScreenFlowTest, MisusedTransitionsLogAndChangeNothing) {
   EXPECT_TRUE(TakeLog().empty());
 }
 
+TEST_F(ScreenFlowTest, AScreenHeldByAnotherFlowIsRefusedBeforeAnyTransitionStarts) {
+  RecordingScreen* a = MakeScreen("A");
+  RecordingScreen* popup = MakeScreen("Popup");
+  flow.ShowScreen(a, false, true);
+  ScreenFlow other;
+  other.ShowScreen(popup, false, true);
+  TakeLog();
+  flow.ShowScreen(popup, false, true);
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "ShowScreen: 'Popup' already has a different screen flow set"));
+  EXPECT_FALSE(flow._pIsTransitioning());
+  EXPECT_EQ(flow._pCurrentScreen(), a);
+  EXPECT_TRUE(a->_pIsShowing());
+  EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(ScreenFlowTest, AScreenDestroyedWhileItHoldsTheFirstStageLetsTheTransitionGoOn) {
+  RecordingScreen* a = MakeScreen("A");
+  RecordingScreen* b = MakeScreen("B");
+  FakeTweener* aT = AddTweener(a);
+  aT->autoIn = false;
+  flow.ShowScreen(a, false, true);
+  int done = 0;
+  flow.ShowScreen(b, false, true, [&] { ++done; });
+  ASSERT_TRUE(flow._pIsTransitioningOut());
+  engine::DestroyImmediate(a->gameObject());
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(flow._pCurrentScreen(), b);
+}
+
 }  // namespace
