@@ -2,6 +2,11 @@
 // drawn through the engine with the ambient-occlusion camera effect against
 // the same scene without it, in the same window. Both end each frame by
 // waiting for the GPU. Run under tools/with-xvfb.sh (llvmpipe).
+//
+// The quality level is one without multisampling: the engine multisamples
+// off-screen targets at the levels that ask for it, so at those the effect's
+// frame would also pay for anti-aliasing the whole scene, which the frame
+// without an effect never does. The figure is the pass itself.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -17,6 +22,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/QualitySettings.h"
 #include "engine/window/Display.h"
 #include "shell/fidelity/SSAO_GI_VIBRANCE.h"
 
@@ -81,6 +87,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   Log::SetEchoToStderr(false);
+  QualitySettings::SetQualityLevel(QualitySettings::IndexOf("Medium"));
   BuildScene();
   Runtime::Get().RunFrame();  // first uploads and shader builds outside the timing
 
