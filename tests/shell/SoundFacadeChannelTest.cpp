@@ -4,6 +4,7 @@
 
 #include "SoundTestSupport.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/core/Application.h"
 
 namespace {
 
@@ -148,6 +149,18 @@ TEST_F(SoundFacadeChannelTest, LevelsAndMutesSurviveARestart) {
   EXPECT_FALSE(SoundFacade::IsChannelMutedByUser(SoundFacade::SFX_GAME));
   EXPECT_NEAR(Db("SFXGameVolume"), -12.041f, 1e-3);
   EXPECT_FLOAT_EQ(Db("MusicMasterVolume"), -80.0f);
+}
+
+// A phone usually ends the process without destroying anything, so the
+// levels are stored at every app close too.
+TEST_F(SoundFacadeChannelTest, AnAppCloseStoresTheLevels) {
+  Start();
+  SoundFacade::SetVolumeLevel(SoundFacade::SFX_GUI, 0.3f);
+  SoundFacade::UserMuteChannel(SoundFacade::MASTER, true);
+  ASSERT_FALSE(PreferenceStore::HasKey("sfv_3"));
+  engine::Application::SetPaused(true);
+  EXPECT_FLOAT_EQ(PreferenceStore::GetFloat("sfv_3", -1), 0.3f);
+  EXPECT_EQ(PreferenceStore::GetInt("sfm_0", -1), 1);
 }
 
 }  // namespace

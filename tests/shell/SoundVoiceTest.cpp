@@ -169,6 +169,41 @@ TEST_F(SoundVoiceTest, ListenerFollowsTheNewestTargetUntilItIsDestroyed) {
   EXPECT_EQ(facade->_pListener()->transform()->position(), engine::Vector3(1, 2, 3));
 }
 
+class SoundBadContentTest : public soundtest::SoundFacadeTest {};
+
+TEST_F(SoundBadContentTest, MissingClipsAreReportedOnceAndPlaySilence) {
+  Make();
+  SoundFacadeSoundEffectInfo missing = soundtest::Effect("MISSING", nullptr);
+  missing.audioClips = {"NO_SUCH_CLIP"};
+  VeltoEngine::SoundFacadeMusicInfo tune;
+  tune.musicGroupName = "TUNE";
+  tune.resourceLoadedAudioClips = {"NO_SUCH_TUNE"};
+  VeltoEngine::SoundFacadeMusicInfo empty;
+  empty.musicGroupName = "EMPTY";
+  facade->_soundEffectGroups = {missing};
+  facade->_music = {tune, empty};
+  Start();
+  size_t mentions = 0;
+  for (const auto& e : log().Entries())
+    if (e.type == engine::LogType::Error && e.message.find("NO_SUCH_CLIP") != std::string::npos) ++mentions;
+  EXPECT_EQ(mentions, 1u);
+
+  int completed = 0;
+  engine::AudioSource* source = facade->PlayOneShotSFX("MISSING", 0.0f, [&](const SoundFacadeSoundEffectInfo&) { ++completed; });
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->clip(), nullptr);
+  StepFrame();
+  EXPECT_EQ(completed, 1);
+
+  log().Clear();
+  facade->PlayMusic("TUNE");
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "NO_SUCH_TUNE"));
+  EXPECT_EQ(facade->_pMusicSource1()->clip(), nullptr);
+  EXPECT_FALSE(facade->_pMusicSource1()->isPlaying());
+  facade->PlayMusic("EMPTY");
+  EXPECT_EQ(facade->_pMusicSource2()->clip(), nullptr);
+}
+
 class SoundFacadeBeforeStartTest : public soundtest::SoundFacadeTest {};
 
 TEST_F(SoundFacadeBeforeStartTest, NothingExistsAndNothingPlaysUntilTheStartStep) {
