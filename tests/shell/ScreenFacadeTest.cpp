@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "ScreenTestSupport.h"
 #include "engine/core/Log.h"
+#include "engine/gui/GuiSystem.h"
+#include "engine/gui/RecordingGuiBackend.h"
 #include "engine/input/SimulatedInput.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -198,6 +202,44 @@ TEST_F(ScreenFacadeTest, ScreenPointsMeetTheCanvasPlaneThroughTheUiCamera) {
   ASSERT_TRUE(facade->ScreenToCanvasWorldPoint({640, 360}, point));
   // The canvas lies its plane distance in front of the camera.
   EXPECT_NEAR(point.z, canvas->planeDistance(), 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a function in the immediate-mode GUI's pass.
+class DebugViewProbe : public engine::Behaviour, public engine::gui::IGuiHandler {
+ public:
+  std::function<void()> draw;
+  void OnGUI() override {
+    if (draw) draw();
+  }
+};
+
+TEST_F(ScreenFacadeTest, TheDebugViewShowsOneColumnPerFlowWithItsScreenAndHistory) {
+  auto backend = std::make_unique<engine::gui::RecordingGuiBackend>();
+  engine::gui::RecordingGuiBackend* recorder = backend.get();
+  engine::gui::GuiSystem::SetBackend(std::move(backend));
+  RecordingScreen* second = MakeScreen("Second", facade->transform());
+  RecordingScreen* popup = Overlay("Popup", 10);
+  facade->RegisterScreen(second);
+  facade->ShowScreen(second, false, true);  // Main goes to the history
+  facade->ShowPopupOverlay(popup);
+  engine::GameObject::Create("Probe")->AddComponent<DebugViewProbe>()->draw = [&] { facade->DebugRender(); };
+  StepFrame();
+  using engine::gui::EGuiCall;
+  const auto* current = recorder->FindFirst(EGuiCall::BOX, "Second");
+  const auto* history = recorder->FindFirst(EGuiCall::BOX, "Main");
+  const auto* overlay = recorder->FindFirst(EGuiCall::BOX, "Popup");
+  ASSERT_NE(current, nullptr);
+  ASSERT_NE(history, nullptr);
+  ASSERT_NE(overlay, nullptr);
+  // Column 1 at x 25 (the main flow), column 2 at x 205; rows at fixed
+  // heights: the current screen one line down, the history from three lines.
+  EXPECT_EQ(current->rect, (engine::Rect{25, 25, 180, 25}));
+  EXPECT_EQ(history->rect, (engine::Rect{25, 75, 180, 25}));
+  EXPECT_EQ(overlay->rect, (engine::Rect{205, 25, 180, 25}));
 }
 
 }  // namespace
