@@ -25,6 +25,7 @@
 #include "gameplay/warehouse/BoxStack.h"
 #include "gameplay/warehouse/Conveyor.h"
 #include "shell/fidelity/SSAO_GI_VIBRANCE.h"
+#include "shell/scenes/DefaultSceneLoader.h"
 
 using GameDefines::GlobalDefines;
 using EGameState = GameController::EGameState;
@@ -125,6 +126,15 @@ bool GameController::Refuse() {
   for (const std::string& reason : _refusals)
     engine::Log::Error(std::string(DEBUG_LOG_PREFIX) + "Start: level scene " + file + " refused: " + reason);
   _OnLevelRefused().Raise(file, _refusals);
+  const LevelServices& services = LevelServices::Get();
+  if (services.leaveRefusedLevel) {
+    services.leaveRefusedLevel();
+  } else if (DefaultSceneLoader::IsInBuildSettings(GlobalDefines::SCENE_FRONT_END)) {
+    DefaultSceneLoader::LoadLevel(GlobalDefines::SCENE_FRONT_END);
+  } else {
+    engine::Log::Error(std::string(DEBUG_LOG_PREFIX) + "Start: no " + GlobalDefines::SCENE_FRONT_END +
+                       " scene in the build to go back to");
+  }
   return true;
 }
 

@@ -30,6 +30,9 @@ struct LevelServices {
   std::function<bool()> isCollapsing;
   std::function<void(const engine::Vector3& position, const engine::Vector3& direction)> triggerWobble;
   std::function<void(const engine::Vector3& position)> triggerCollapse;
+  // Leaves a level scene that was refused at load; empty: back to the title
+  // scene when the build has one.
+  std::function<void()> leaveRefusedLevel;
 
   // Pickup pause when no sequencer answers.
   static constexpr float DEFAULT_PICKUP_COOLDOWN = 1.25f;

@@ -23,6 +23,7 @@
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/forklift/ForkLift.h"
 #include "gameplay/level/GameController.h"
+#include "gameplay/level/LevelServices.h"
 #include "gameplay/path/LineDrawer.h"
 
 using EGameState = GameController::EGameState;
@@ -207,6 +208,8 @@ bool LevelRunner::Play(const Options& options, Outcome& outcome, std::string& er
         refusal = "level scene " + sceneFile + " refused:";
         for (const std::string& reason : reasons) refusal += " " + reason + ";";
       });
+  // A refused level ends the run here; the game would leave it for the title.
+  LevelServices::Get().leaveRefusedLevel = [] {};
   const std::string sceneName = GameDefines::GlobalDefines::LevelSceneName(options.level - 1);
   if (engine::SceneManager::BuildIndexOf(sceneName) < 0) {
     error = "level " + std::to_string(options.level) + ": no scene " + sceneName + " in the build's scene list";

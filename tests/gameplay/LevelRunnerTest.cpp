@@ -7,7 +7,10 @@
 #include "engine/content/Content.h"
 #include "engine/platform/Paths.h"
 #include "engine/testing/EngineTest.h"
+#include "gameplay/level/GameController.h"
 #include "gameplay/runner/LevelRunner.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 
 namespace {
 
@@ -155,6 +158,21 @@ TEST_F(BrokenLevelTest, ALevelLackingWhatTheControllerReadsIsRefusedByName) {
     EXPECT_NE(error.find("ZerkLevel1.scene.json"), std::string::npos) << error;
     EXPECT_NE(error.find(c.missing), std::string::npos) << error;
   }
+}
+
+// Played as the game plays it (no runner), a refused level goes back to the
+// title scene instead of hanging.
+TEST_F(BrokenLevelTest, TheGameLeavesARefusedLevelForTheTitle) {
+  UseLevel(Scene("[]"));
+  const fs::path root = dataFolder() / "content";
+  std::ofstream(root / "scenes" / "FrontEnd.scene.json") << R"({"objects": [{"name": "Title"}]})";
+  std::ofstream(root / "scenes" / "build.json", std::ios::trunc) << R"({"scenes": ["FrontEnd", "ZerkLevel1"]})";
+  engine::Content::Initialise();
+  engine::SceneManager::LoadScene("ZerkLevel1");
+  StepFrames(10);
+  ASSERT_NE(engine::SceneManager::GetActiveScene(), nullptr);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "FrontEnd");
+  EXPECT_FALSE(GameController::_pExists());
 }
 
 TEST_F(BrokenLevelTest, ASolutionNamingAnUnknownForkliftIsRefused) {
