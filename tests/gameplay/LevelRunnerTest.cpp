@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -7,7 +8,11 @@
 #include "engine/content/Content.h"
 #include "engine/platform/Paths.h"
 #include "engine/testing/EngineTest.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "gameplay/level/GameController.h"
+#include "gameplay/forklift/ForkLift.h"
+#include "gameplay/warehouse/Box.h"
 #include "gameplay/runner/LevelRunner.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -76,6 +81,45 @@ TEST_F(LevelRunnerTest, TheSameSolutionGivesTheSameLineEveryRun) {
   const std::string second = Play(3, file).ToLine();
   EXPECT_EQ(first, second);
   EXPECT_NE(first.find("\"frames\": "), std::string::npos);
+}
+
+// On the first level the red forklift takes StackA's red box, then StackB's.
+// At its conveyor both leave the forks at once; the newest lands on the belt
+// after its 0.5 s flight, the other waits 0.6 s more, so it is still on its
+// way when the level completes 1 s after the hand-over.
+TEST_F(LevelRunnerTest, UnloadingSendsTheNewestBoxFirstAndTheNextLater) {
+  LevelRunner::Options options;
+  options.level = 1;
+  options.solution = ShippedContent() / "levels" / "ZerkLevel1.solution.json";
+  double handOver = -1, newestOnBelt = -1, olderOnBelt = -1, end = -1;
+  std::vector<std::string> pickupOrder;
+  bool carried = false;
+  options.onFrame = [&](int, double) {
+    const double now = engine::Time::time();
+    end = now;
+    for (ForkLift* forkLift : engine::FindObjectsOfType<ForkLift>()) {
+      if (!forkLift->_pCollectedBoxes().empty()) carried = true;
+      if (carried && handOver < 0 && forkLift->_pCollectedBoxes().empty()) handOver = now;
+    }
+    for (Box* box : engine::FindObjectsOfType<Box>()) {
+      const std::string& name = box->GetName();
+      if (box->_pState() == Box::EState::FORKLIFT &&
+          std::find(pickupOrder.begin(), pickupOrder.end(), name) == pickupOrder.end())
+        pickupOrder.push_back(name);
+      if (box->_pState() != Box::EState::CONVEYOR) continue;
+      if (name == "StackBBox1" && newestOnBelt < 0) newestOnBelt = now;
+      if (name == "StackABox2" && olderOnBelt < 0) olderOnBelt = now;
+    }
+  };
+  LevelRunner::Outcome outcome;
+  std::string error;
+  ASSERT_TRUE(LevelRunner::Play(options, outcome, error)) << error;
+  EXPECT_EQ(outcome.state, "LEVEL_COMPLETE");
+  ASSERT_EQ(pickupOrder, (std::vector<std::string>{"StackABox2", "StackBBox1"}));
+  ASSERT_GT(handOver, 0);
+  EXPECT_NEAR(newestOnBelt - handOver, 0.5, 2.5 / 60.0);
+  EXPECT_LT(olderOnBelt, 0);  // still flying: it left 0.6 s after the newest
+  EXPECT_NEAR(end - handOver, 1.0, 2.5 / 60.0);
 }
 
 // A level played with fewer paths than forklifts never starts driving: it
