@@ -3,12 +3,15 @@
 // time, with the engine handing every voice its loudness, pitch and place.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <numbers>
 #include <vector>
 
+#include "bench/support/BenchGoal.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioListener.h"
@@ -24,6 +27,10 @@ constexpr int kRate = 48000;
 constexpr int kFramesPerTick = kRate / 60;  // one 60 Hz frame of audio
 constexpr int kOneShots = 32;
 constexpr int kLoops = 16;
+const char* const GOAL = "audio_mix_cpu";
+// Whether any run had the loopback device, and whether any run went without.
+bool gLoopbackOpened = false;
+bool gLoopbackMissing = false;
 
 engine::AudioClip* Tone(float frequency, float seconds) {
   std::vector<float> samples(static_cast<size_t>(seconds * 22050));
@@ -43,7 +50,12 @@ struct Scene {
   explicit Scene(bool loopEverything) {
     engine::ResetEngine();
     engine::Time::SetClock(clock);
-    if (!engine::AudioEngine::OpenLoopback(kRate, 2)) std::fprintf(stderr, "no loopback device\n");
+    if (engine::AudioEngine::OpenLoopback(kRate, 2)) {
+      gLoopbackOpened = true;
+    } else {
+      gLoopbackMissing = true;
+      std::fprintf(stderr, "no loopback device\n");
+    }
     engine::AudioMixer* mixer = engine::AudioMixer::Create(
         "Mixer", {{"Master", "", "MasterVolume"}, {"SFXMaster", "Master", "SFXMaster"},
                   {"SFXGUI", "SFXMaster", "SFXGUIVolume"}, {"SFXGame", "SFXMaster", "SFXGameVolume"}});
@@ -95,31 +107,30 @@ void BM_MixFrameOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_MixFrameOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class GoalReporter : public benchmark::ConsoleReporter {
- public:
-  double withEngineUs = 0, mixOnlyUs = 0;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (r.aggregate_name != "median") continue;
-      const double us = r.GetAdjustedCPUTime();  // reported in microseconds
-      if (r.run_name.function_name == "BM_MixFrameWithEngine") withEngineUs = us;
-      if (r.run_name.function_name == "BM_MixFrameOnly") mixOnlyUs = us;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::ListGoalsIfAsked(argc, argv, {GOAL})) return 0;
   benchmark::Initialize(&argc, argv);
-  GoalReporter reporter;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double frameUs = 1e6 * kFramesPerTick / kRate;
-  const double percent = 100.0 * reporter.withEngineUs / frameUs;
-  std::printf("mixing alone: %.2f %% of one core; engine work adds %.2f %%\n", 100.0 * reporter.mixOnlyUs / frameUs,
-              100.0 * (reporter.withEngineUs - reporter.mixOnlyUs) / frameUs);
-  std::printf("goal audio_mix_cpu: %.2f %% (goal < 5%%) %s\n", percent, percent < 5.0 ? "met" : "missed");
   benchmark::Shutdown();
+  const std::string bound = "< 5%";
+  const auto withEngine = reporter.cpuMedians.find("BM_MixFrameWithEngine");
+  const auto mixOnly = reporter.cpuMedians.find("BM_MixFrameOnly");
+  if (!gLoopbackOpened || gLoopbackMissing) {
+    bench::PrintNotMeasured(GOAL, bound, "no loopback device");
+    return 0;
+  }
+  if (withEngine == reporter.cpuMedians.end() || mixOnly == reporter.cpuMedians.end()) {
+    bench::PrintNotMeasured(GOAL, bound);
+    return 0;
+  }
+  const double frameUs = 1e6 * kFramesPerTick / kRate;  // medians are in microseconds
+  const double percent = 100.0 * withEngine->second / frameUs;
+  std::printf("mixing alone: %.2f %% of one core; engine work adds %.2f %%\n", 100.0 * mixOnly->second / frameUs,
+              100.0 * (withEngine->second - mixOnly->second) / frameUs);
+  bench::PrintGoal(GOAL, bench::Figure("%.2f %%", percent), bound, percent < 5.0);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -159,12 +160,20 @@ BENCHMARK(BM_PhysicsStepPair)->UseManualTime()->Iterations(15)->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* const goal = "physics_step";
+  if (bench::ListGoalsIfAsked(argc, argv, {goal})) return 0;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  if (gRatio.empty()) return 1;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  if (gRatio.empty()) {
+    bench::PrintNotMeasured(goal, "<= 1.2");
+    return 0;
+  }
   const double ratio = Median(gRatio);
   std::printf("physics step, medians per step over %zu pairs: engine %.1f us, plain %.1f us\n", gRatio.size(),
               Median(gEngine) * 1e6, Median(gPlain) * 1e6);
-  std::printf("goal physics_step: %.3f (goal <= 1.2) %s\n", ratio, ratio <= 1.2 ? "met" : "missed");
+  bench::PrintGoal(goal, bench::Figure("%.3f", ratio), "<= 1.2", ratio <= 1.2);
   return 0;
 }

@@ -27,8 +27,7 @@ using engine::PreferenceStore;
 
 constexpr int ROWS = 1000;
 constexpr double GOAL_RATIO = 1.5;
-const char* const STORE_BENCHMARK = "PreferenceStore.Flush";
-const char* const PLAIN_BENCHMARK = "PlainSqlite.Transaction";
+const char* const GOAL = "preference_flush";
 
 fs::path& Folder() {
   static fs::path folder;
@@ -57,23 +56,6 @@ void SetGeneration(int g) {
   }
 }
 
-void BM_PreferenceStoreFlush(benchmark::State& state) {
-  if (!PreferenceStore::Open((Folder() / "store.sqlite").string())) {
-    state.SkipWithError("cannot open the store");
-    return;
-  }
-  int generation = 0;
-  SetGeneration(generation);
-  PreferenceStore::Flush();  // the keys exist: each run updates them, as a game does
-  for (auto _ : state) {
-    state.PauseTiming();
-    SetGeneration(++generation);
-    state.ResumeTiming();
-    if (!PreferenceStore::Flush()) state.SkipWithError("flush failed");
-  }
-  PreferenceStore::Close();
-}
-
 void FillPlain(std::vector<bench::PlainRow>& rows, int g) {
   rows.resize(ROWS);
   for (int i = 0; i < ROWS; ++i) {
@@ -86,20 +68,37 @@ void FillPlain(std::vector<bench::PlainRow>& rows, int g) {
   }
 }
 
-void BM_PlainSqliteTransaction(benchmark::State& state) {
-  bench::RunPlainSqliteBaseline(state, (Folder() / "plain.sqlite").string(), FillPlain);
+bench::Pairs gPairs;
+
+// Each pair: the store flushes a new generation of every key, and the plain
+// transaction writes the same generation of the same rows.
+void BM_FlushPairs(benchmark::State& state) {
+  if (!PreferenceStore::Open((Folder() / "store.sqlite").string())) {
+    state.SkipWithError("cannot open the store");
+    return;
+  }
+  int generation = 0;
+  SetGeneration(generation);
+  PreferenceStore::Flush();  // the keys exist: each run updates them, as a game does
+  bench::PlainSqliteBaseline plain(state, (Folder() / "plain.sqlite").string(), FillPlain);
+  bench::RunPairs(
+      state, gPairs,
+      [&] {
+        SetGeneration(++generation);
+        return bench::SecondsOf([&] {
+          if (!PreferenceStore::Flush()) state.SkipWithError("flush failed");
+        });
+      },
+      [&] { return plain.WriteNextGeneration(); });
+  PreferenceStore::Close();
 }
 
-BENCHMARK(BM_PreferenceStoreFlush)->Name(STORE_BENCHMARK)->UseRealTime()->Repetitions(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSqliteTransaction)
-    ->Name(PLAIN_BENCHMARK)
-    ->UseRealTime()
-    ->Repetitions(9)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlushPairs)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::ListGoalsIfAsked(argc, argv, {GOAL})) return 0;
   if (!bench::InitialiseInterleaved(argc, argv)) return 1;
 
   std::error_code ec;
@@ -112,14 +111,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   fs::remove_all(Folder(), ec);
 
-  const auto store = reporter.medians.find(STORE_BENCHMARK);
-  const auto plain = reporter.medians.find(PLAIN_BENCHMARK);
-  if (store == reporter.medians.end() || plain == reporter.medians.end() || plain->second <= 0.0) {
-    std::printf("goal preference_flush: not measured (goal <= %.1f) missed\n", GOAL_RATIO);
-    return 0;
-  }
-  const double ratio = store->second / plain->second;
-  std::printf("goal preference_flush: %.3f (goal <= %.1f) %s\n", ratio, GOAL_RATIO,
-              ratio <= GOAL_RATIO ? "met" : "missed");
+  if (!gPairs.Empty())
+    std::printf("preference flush, medians over %zu pairs: store %.2f ms, plain %.2f ms\n", gPairs.ratio.size(),
+                bench::Median(gPairs.measured) * 1e3, bench::Median(gPairs.baseline) * 1e3);
+  bench::PrintRatioGoal(GOAL, gPairs, GOAL_RATIO);
   return 0;
 }

@@ -38,8 +38,8 @@ constexpr double GOAL_RATIO = 1.5;
 constexpr int BOXES = 500;
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
-const char* const ENGINE_BENCHMARK = "BM_EngineFrame500Boxes";
-const char* const PLAIN_BENCHMARK = "BM_MinimalGlFrame500Boxes";
+constexpr int FRAMES_PER_RUN = 20;
+const char* const GOAL = "render_frame";
 
 struct Scene {
   Camera* camera = nullptr;
@@ -74,16 +74,20 @@ void BuildScene() {
   }
 }
 
-void BM_EngineFrame500Boxes(benchmark::State& state) {
-  for (auto _ : state) {
-    Runtime::Get().RunFrame();
-    glFinish();
-  }
+// The engine's frames; the seconds they took. The last, untimed, frame is kept.
+double EngineFrames(int frames) {
+  const double seconds = bench::SecondsOf([frames] {
+    for (int i = 0; i < frames; ++i) {
+      Runtime::Get().RunFrame();
+      glFinish();
+    }
+  });
   const StageHookToken grab = Runtime::Get().AddStageHook(
       FrameStage::Render, "bench.grab", [] { TheScene().engineFrame = ScreenCapture::CaptureScreenshotAsImage(); },
       RenderSystem::SCREENSHOT_ORDER);
   Runtime::Get().RunFrame();
   Runtime::Get().RemoveStageHook(grab);
+  return seconds;
 }
 
 // Share of pixels that differ by more than a little between the two frames.
@@ -100,8 +104,8 @@ double DifferentPixels(const Image& a, const Image& b) {
 }
 
 // The same drawing with nothing but OpenGL calls: one program, one vertex
-// array, matrices made once.
-void BM_MinimalGlFrame500Boxes(benchmark::State& state) {
+// array, matrices made once (set-up not timed); the seconds of the frames.
+double MinimalGlFrames(int frames) {
   Scene& s = TheScene();
   const Shader* shader = Shader::Find("Standard");
   auto compile = [](GLenum kind, const std::string& source) {
@@ -178,17 +182,19 @@ void BM_MinimalGlFrame500Boxes(benchmark::State& state) {
   glBindTexture(GL_TEXTURE_2D, white);
   const Color bg = s.camera->backgroundColor();
 
-  for (auto _ : state) {
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (size_t i = 0; i < s.models.size(); ++i) {
-      glUniformMatrix4fv(model, 1, GL_FALSE, &s.models[i][0][0]);
-      glUniformMatrix3fv(normal, 1, GL_FALSE, &normals[i][0][0]);
-      glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+  const double seconds = bench::SecondsOf([&] {
+    for (int f = 0; f < frames; ++f) {
+      glClearColor(bg.r, bg.g, bg.b, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      for (size_t i = 0; i < s.models.size(); ++i) {
+        glUniformMatrix4fv(model, 1, GL_FALSE, &s.models[i][0][0]);
+        glUniformMatrix3fv(normal, 1, GL_FALSE, &normals[i][0][0]);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+      }
+      Display::Present();
+      glFinish();
     }
-    Display::Present();
-    glFinish();
-  }
+  });
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   for (size_t i = 0; i < s.models.size(); ++i) {
     glUniformMatrix4fv(model, 1, GL_FALSE, &s.models[i][0][0]);
@@ -206,23 +212,27 @@ void BM_MinimalGlFrame500Boxes(benchmark::State& state) {
   glDeleteProgram(program);
   glUseProgram(0);
   glBindVertexArray(0);
+  return seconds;
 }
 
-BENCHMARK(BM_EngineFrame500Boxes)->Name(ENGINE_BENCHMARK)->UseRealTime()->Repetitions(7)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MinimalGlFrame500Boxes)
-    ->Name(PLAIN_BENCHMARK)
-    ->UseRealTime()
-    ->Repetitions(7)
-    ->Unit(benchmark::kMillisecond);
+bench::Pairs gPairs;
+
+// Each pair: a run of engine frames and a run of minimal OpenGL frames.
+void BM_FramePairs(benchmark::State& state) {
+  bench::RunPairs(state, gPairs, [] { return EngineFrames(FRAMES_PER_RUN); },
+                  [] { return MinimalGlFrames(FRAMES_PER_RUN); });
+}
+BENCHMARK(BM_FramePairs)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::ListGoalsIfAsked(argc, argv, {GOAL})) return 0;
   if (!bench::InitialiseInterleaved(argc, argv)) return 1;
+  const std::string bound = bench::Figure("<= %.1f", GOAL_RATIO);
 
   if (!bench::OpenBenchWindow("bench_render", WIDTH, HEIGHT)) {
-    std::printf("goal render_frame: not measured, no display (run under tools/with-xvfb.sh) (goal <= %.1f) skipped\n",
-                GOAL_RATIO);
+    bench::PrintNotMeasured(GOAL, bound, "no display (run under tools/with-xvfb.sh)");
     return 0;
   }
   Log::SetEchoToStderr(false);
@@ -234,20 +244,20 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   Display::Close();
 
-  const auto engineRun = reporter.medians.find(ENGINE_BENCHMARK);
-  const auto plainRun = reporter.medians.find(PLAIN_BENCHMARK);
-  if (engineRun == reporter.medians.end() || plainRun == reporter.medians.end() || plainRun->second <= 0.0) {
-    std::printf("goal render_frame: not measured (goal <= %.1f) missed\n", GOAL_RATIO);
+  if (gPairs.Empty()) {
+    bench::PrintNotMeasured(GOAL, bound);
     return 0;
   }
   // A ratio is only worth something if both sides drew the same boxes.
   const double differ = DifferentPixels(TheScene().engineFrame, TheScene().plainFrame);
   if (differ > 0.01) {
-    std::printf("goal render_frame: not comparable, %.1f %% of the pixels differ (goal <= %.1f) missed\n",
-                differ * 100.0, GOAL_RATIO);
+    bench::PrintGoal(GOAL, bench::Figure("not comparable, %.1f %% of the pixels differ", differ * 100.0), bound,
+                     false);
     return 0;
   }
-  const double ratio = engineRun->second / plainRun->second;
-  std::printf("goal render_frame: %.3f (goal <= %.1f) %s\n", ratio, GOAL_RATIO, ratio <= GOAL_RATIO ? "met" : "missed");
+  std::printf("render frame, medians over %zu pairs: engine %.2f ms, minimal GL %.2f ms\n", gPairs.ratio.size(),
+              bench::Median(gPairs.measured) * 1e3 / FRAMES_PER_RUN,
+              bench::Median(gPairs.baseline) * 1e3 / FRAMES_PER_RUN);
+  bench::PrintRatioGoal(GOAL, gPairs, GOAL_RATIO);
   return 0;
 }

@@ -29,15 +29,20 @@ BENCHMARK(BM_CreateManyRoots)->Unit(benchmark::kMillisecond)->Repetitions(3)->Re
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* const goal = "scene_root_add_growth";
+  if (bench::ListGoalsIfAsked(argc, argv, {goal})) return 0;
   if (!bench::InitialiseInterleaved(argc, argv)) return 1;
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // Medians are per iteration; per root they should stay about the same.
-  const double small = reporter.medians["BM_CreateFewRoots"] / 1000.0;
-  const double large = reporter.medians["BM_CreateManyRoots"] / 100000.0;
-  const double ratio = small > 0 ? large / small : 0;
-  std::printf("goal scene_root_add_growth: %.2fx per root at 100,000 roots against 1,000 (goal < 3x) %s\n", ratio,
-              ratio > 0 && ratio < 3.0 ? "met" : "missed");
   benchmark::Shutdown();
+  // Medians are per iteration; per root they should stay about the same.
+  const auto few = reporter.medians.find("BM_CreateFewRoots");
+  const auto many = reporter.medians.find("BM_CreateManyRoots");
+  if (few == reporter.medians.end() || many == reporter.medians.end() || few->second <= 0) {
+    bench::PrintNotMeasured(goal, "< 3x");
+    return 0;
+  }
+  const double ratio = (many->second / 100000.0) / (few->second / 1000.0);
+  bench::PrintGoal(goal, bench::Figure("%.2fx per root at 100,000 roots against 1,000", ratio), "< 3x", ratio < 3.0);
   return 0;
 }

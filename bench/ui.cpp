@@ -2,6 +2,8 @@
 // their labels' rectangles) laid out and hit-tested once per frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchGoal.h"
+
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -83,25 +85,22 @@ void BM_LayoutAndHitTest(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutAndHitTest)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class GoalReporter : public benchmark::ConsoleReporter {
- public:
-  double frameMs = -1;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.aggregate_name == "median" && r.run_name.function_name == "BM_LayoutAndHitTest")
-        frameMs = r.GetAdjustedRealTime() / 1000.0;  // reported in microseconds
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* const goal = "ui_layout_hit";
+  if (bench::ListGoalsIfAsked(argc, argv, {goal})) return 0;
   benchmark::Initialize(&argc, argv);
-  GoalReporter reporter;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("goal ui_layout_hit: %.3f ms per frame (goal < 0.5 ms) %s\n", reporter.frameMs,
-              reporter.frameMs >= 0 && reporter.frameMs < 0.5 ? "met" : "missed");
   benchmark::Shutdown();
+  const auto frame = reporter.medians.find("BM_LayoutAndHitTest");
+  if (frame == reporter.medians.end()) {
+    bench::PrintNotMeasured(goal, "< 0.5 ms");
+    return 0;
+  }
+  const double frameMs = frame->second / 1000.0;  // reported in microseconds
+  bench::PrintGoal(goal, bench::Figure("%.3f ms per frame", frameMs), "< 0.5 ms", frameMs < 0.5);
   return 0;
 }

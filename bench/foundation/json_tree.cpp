@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/support/BenchGoal.h"
 #include "engine/core/Log.h"
 #include "foundation/json/JsonData.h"
 #include "foundation/json/JsonExtensions.h"
@@ -93,6 +94,7 @@ BENCHMARK(BM_JsonWrite_Nlohmann)->Unit(benchmark::kMillisecond)->Repetitions(REP
 // Keeps the time per iteration of every single repetition, by benchmark.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
+  RecordingReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
@@ -105,12 +107,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::vector<double>> _times;
 };
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+using bench::Median;
 
 void PrintGoal(RecordingReporter& reporter, const char* goal, const std::string& ours, const std::string& theirs) {
   const std::vector<double>& a = reporter.Times(ours);
@@ -118,15 +115,19 @@ void PrintGoal(RecordingReporter& reporter, const char* goal, const std::string&
   std::vector<double> ratios;
   for (size_t i = 0; i < a.size() && i < b.size(); ++i)
     if (b[i] > 0) ratios.push_back(a[i] / b[i]);
-  if (ratios.empty()) return;  // filtered out
+  if (ratios.empty()) {  // filtered out
+    bench::PrintNotMeasured(goal, "< 1.0");
+    return;
+  }
   const double ratio = Median(ratios);
   std::printf("%s: ours %.3f ms, nlohmann %.3f ms (medians)\n", goal, Median(a), Median(b));
-  std::printf("goal %s: %.3f (goal < 1.0) %s\n", goal, ratio, ratio < 1.0 ? "met" : "missed");
+  bench::PrintGoal(goal, bench::Figure("%.3f", ratio), "< 1.0", ratio < 1.0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::ListGoalsIfAsked(argc, argv, {"json_parse", "json_write"})) return 0;
   engine::Log::SetEchoToStderr(false);
   // Repetitions of the two sides are interleaved so that each pair of runs
   // meets the same machine load (a later flag on the command line wins).

@@ -155,6 +155,7 @@ BENCHMARK(BM_LevelFramePair)->UseManualTime()->Iterations(7)->Unit(benchmark::kM
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::ListGoalsIfAsked(argc, argv, {"level_frame_vs_bullet", "level_frame_median_ms"})) return 0;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (gRatio.empty()) {

@@ -36,8 +36,7 @@ using VeltoEngine::SaveData::SaveDataGroup;
 constexpr int GROUPS = 10;
 constexpr int VALUES = 100;
 constexpr double GOAL_RATIO = 2.0;
-const char* const SAVE_BENCHMARK = "AppClose.Save";
-const char* const PLAIN_BENCHMARK = "PlainSqlite.Transaction";
+const char* const GOAL = "app_close_save";
 
 fs::path& Folder() {
   static fs::path folder;
@@ -62,7 +61,19 @@ void ChangeEverything(const std::vector<std::shared_ptr<SaveDataGroup>>& groups,
   }
 }
 
-void BM_AppCloseSave(benchmark::State& state) {
+void FillPlain(std::vector<bench::PlainRow>& rows, int gen) {
+  rows.clear();
+  for (int g = 0; g < GROUPS; ++g)
+    for (int i = 0; i < VALUES; ++i)
+      rows.push_back({GroupId(g) + "_" + Key(i), i % 3, IntValue(i, gen), static_cast<double>(FloatValue(i, gen)),
+                      TextValue(i, gen)});
+}
+
+bench::Pairs gPairs;
+
+// Each pair: an app close saves a new generation of every value, and the
+// plain transaction writes the same generation of the same rows.
+void BM_SavePairs(benchmark::State& state) {
   engine::Paths::SetPersistentDataPath((Folder() / "game").string());
   VeltoEngine::InternetTime::SetDefaultTimeServerUrl("http://127.0.0.1:9/");
   engine::Initialisers::RunPhase(engine::InitPhase::SubsystemRegistration);
@@ -75,42 +86,27 @@ void BM_AppCloseSave(benchmark::State& state) {
   ChangeEverything(groups, generation);
   engine::Application::SetPaused(true);  // the keys exist: each close updates them, as a game does
   engine::Application::SetPaused(false);
-  for (auto _ : state) {
-    state.PauseTiming();
-    ChangeEverything(groups, ++generation);
-    state.ResumeTiming();
-    engine::Application::SetPaused(true);
-    state.PauseTiming();
-    engine::Application::SetPaused(false);
-    state.ResumeTiming();
-  }
+  bench::PlainSqliteBaseline plain(state, (Folder() / "plain.sqlite").string(), FillPlain);
+  bench::RunPairs(
+      state, gPairs,
+      [&] {
+        ChangeEverything(groups, ++generation);
+        const double seconds = bench::SecondsOf([] { engine::Application::SetPaused(true); });
+        engine::Application::SetPaused(false);
+        return seconds;
+      },
+      [&] { return plain.WriteNextGeneration(); });
   bool saved = false;
   SaveDataFacade::Save([&](bool ok) { saved = ok; });
   if (!saved) state.SkipWithError("the save failed");
 }
 
-void FillPlain(std::vector<bench::PlainRow>& rows, int gen) {
-  rows.clear();
-  for (int g = 0; g < GROUPS; ++g)
-    for (int i = 0; i < VALUES; ++i)
-      rows.push_back({GroupId(g) + "_" + Key(i), i % 3, IntValue(i, gen), static_cast<double>(FloatValue(i, gen)),
-                      TextValue(i, gen)});
-}
-
-void BM_PlainSqliteTransaction(benchmark::State& state) {
-  bench::RunPlainSqliteBaseline(state, (Folder() / "plain.sqlite").string(), FillPlain);
-}
-
-BENCHMARK(BM_AppCloseSave)->Name(SAVE_BENCHMARK)->UseRealTime()->Repetitions(9)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSqliteTransaction)
-    ->Name(PLAIN_BENCHMARK)
-    ->UseRealTime()
-    ->Repetitions(9)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePairs)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::ListGoalsIfAsked(argc, argv, {GOAL})) return 0;
   if (!bench::InitialiseInterleaved(argc, argv)) return 1;
 
   std::error_code ec;
@@ -124,13 +120,9 @@ int main(int argc, char** argv) {
   engine::PreferenceStore::Close();
   fs::remove_all(Folder(), ec);
 
-  const auto save = reporter.medians.find(SAVE_BENCHMARK);
-  const auto plain = reporter.medians.find(PLAIN_BENCHMARK);
-  if (save == reporter.medians.end() || plain == reporter.medians.end() || plain->second <= 0.0) {
-    std::printf("goal app_close_save: not measured (goal <= %.1f) missed\n", GOAL_RATIO);
-    return 0;
-  }
-  const double ratio = save->second / plain->second;
-  std::printf("goal app_close_save: %.3f (goal <= %.1f) %s\n", ratio, GOAL_RATIO, ratio <= GOAL_RATIO ? "met" : "missed");
+  if (!gPairs.Empty())
+    std::printf("app-close save, medians over %zu pairs: save %.2f ms, plain %.2f ms\n", gPairs.ratio.size(),
+                bench::Median(gPairs.measured) * 1e3, bench::Median(gPairs.baseline) * 1e3);
+  bench::PrintRatioGoal(GOAL, gPairs, GOAL_RATIO);
   return 0;
 }

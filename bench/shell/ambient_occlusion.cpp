@@ -80,6 +80,7 @@ BENCHMARK(BM_FrameWithoutAmbientOcclusion)->Name(WITHOUT_EFFECT)->UseRealTime()-
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::ListGoalsIfAsked(argc, argv, {"ambient_occlusion_frame"})) return 0;
   if (!bench::InitialiseInterleaved(argc, argv)) return 1;
   if (!bench::OpenBenchWindow("bench_ambient_occlusion", WIDTH, HEIGHT)) {
     std::printf("goal ambient_occlusion_frame: not measured, no display (run under tools/with-xvfb.sh) (goal <= %.1f) missed\n",

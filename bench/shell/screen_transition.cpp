@@ -143,6 +143,7 @@ BENCHMARK(BM_ScreenTransitionFrame)->Unit(benchmark::kMicrosecond)->Repetitions(
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::ListGoalsIfAsked(argc, argv, {"screen_transition_frame"})) return 0;
   benchmark::Initialize(&argc, argv);
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -198,6 +198,7 @@ BENCHMARK(BM_PlainOpenAlMixFrame)->Name(PLAIN)->UseRealTime()->Repetitions(7)->U
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (bench::ListGoalsIfAsked(argc, argv, {"sound_mix"})) return 0;
   if (!bench::InitialiseInterleaved(argc, argv)) return 1;
   engine::Log::SetEchoToStderr(false);
   auto facade = std::make_unique<FacadeScene>();

@@ -6,9 +6,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -50,41 +52,58 @@ inline void WritePlain(sqlite3* db, sqlite3_stmt* begin, sqlite3_stmt* put, sqli
 }
 }  // namespace detail
 
-// Each iteration writes a new generation of the rows in one transaction
-// (the rows exist already, as the store's keys do).
-inline void RunPlainSqliteBaseline(benchmark::State& state, const std::string& path, const PlainRowFill& fill) {
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    state.SkipWithError("cannot open the plain database");
-    sqlite3_close(db);
-    return;
+// The plain database, open for a run of the benchmark. Each write is a new
+// generation of the rows in one transaction (the rows exist already, as the
+// store's keys do).
+class PlainSqliteBaseline {
+ public:
+  PlainSqliteBaseline(benchmark::State& state, const std::string& path, PlainRowFill fill)
+      : _state(state), _fill(std::move(fill)) {
+    if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+      state.SkipWithError("cannot open the plain database");
+      return;
+    }
+    sqlite3_exec(_db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                 "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
+                 "WITHOUT ROWID",
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(_db, "BEGIN IMMEDIATE", -1, &_begin, nullptr);
+    sqlite3_prepare_v2(_db, "COMMIT", -1, &_commit, nullptr);
+    sqlite3_prepare_v2(_db,
+                       "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                       "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                       -1, &_put, nullptr);
+    _fill(_rows, _generation);
+    detail::WritePlain(_db, _begin, _put, _commit, _rows, _state);
   }
-  sqlite3_exec(db,
-               "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-               "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) "
-               "WITHOUT ROWID",
-               nullptr, nullptr, nullptr);
-  sqlite3_stmt *begin = nullptr, *put = nullptr, *commit = nullptr;
-  sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
-  sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
-                     "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-                     -1, &put, nullptr);
-  std::vector<PlainRow> rows;
-  int generation = 0;
-  fill(rows, generation);
-  detail::WritePlain(db, begin, put, commit, rows, state);
-  for (auto _ : state) {
-    state.PauseTiming();
-    fill(rows, ++generation);
-    state.ResumeTiming();
-    detail::WritePlain(db, begin, put, commit, rows, state);
+  ~PlainSqliteBaseline() {
+    sqlite3_finalize(_begin);
+    sqlite3_finalize(_put);
+    sqlite3_finalize(_commit);
+    sqlite3_close(_db);
   }
-  sqlite3_finalize(begin);
-  sqlite3_finalize(put);
-  sqlite3_finalize(commit);
-  sqlite3_close(db);
-}
+  PlainSqliteBaseline(const PlainSqliteBaseline&) = delete;
+  PlainSqliteBaseline& operator=(const PlainSqliteBaseline&) = delete;
+
+  // Fills the next generation (not timed) and writes it; the seconds of the write.
+  double WriteNextGeneration() {
+    if (!_db) return 0;
+    _fill(_rows, ++_generation);
+    const auto start = std::chrono::steady_clock::now();
+    detail::WritePlain(_db, _begin, _put, _commit, _rows, _state);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+
+ private:
+  benchmark::State& _state;
+  PlainRowFill _fill;
+  sqlite3* _db = nullptr;
+  sqlite3_stmt* _begin = nullptr;
+  sqlite3_stmt* _put = nullptr;
+  sqlite3_stmt* _commit = nullptr;
+  std::vector<PlainRow> _rows;
+  int _generation = 0;
+};
 
 }  // namespace bench

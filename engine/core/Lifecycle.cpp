@@ -87,8 +87,8 @@ void Lifecycle::ForEachActive(F&& f) {
   ++_passDepth;
   const size_t count = _active.size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = _active[i].Get();
-    if (b && b->_started) f(b);
+    Behaviour* b = _active[i].behaviour;
+    if (b && b->_started && b->IsAlive()) f(b);
   }
   --_passDepth;
 }
@@ -148,6 +148,12 @@ void Lifecycle::Compact() {
     _active[out++] = held;
   }
   _active.resize(out);
+}
+
+void Lifecycle::ForgetDestroyed() {
+  for (std::vector<Held>* list : {&_active, &_pendingStarts})
+    for (Held& held : *list)
+      if (held.behaviour && !held.handle.IsAlive()) held = {};
 }
 
 size_t Lifecycle::ActiveBehaviourCount() const {

@@ -35,6 +35,9 @@ class Lifecycle {
   void DestroyNow(Object* object);
 
   size_t ActiveBehaviourCount() const;
+  // Clears the entries of destroyed behaviours; the object table calls it
+  // before it frees any object's memory.
+  void ForgetDestroyed();
   void Reset();
 
  private:
@@ -49,8 +52,11 @@ class Lifecycle {
   template <typename F>
   void ForEachActive(F&& f);
 
-  // A behaviour held across frames: the pointer is read only while the
-  // handle says the object is alive, so a destroyed one is skipped.
+  // A behaviour held across frames. Get reads the pointer only while the
+  // handle says the object is alive, so a destroyed one is skipped. The hot
+  // update passes read the object's own alive flag instead (no table look-up):
+  // that is safe because ForgetDestroyed clears every entry of a destroyed
+  // behaviour before its memory can be freed.
   struct Held {
     Behaviour* behaviour = nullptr;
     ObjectHandle handle;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/core/Event.h"
+#include "engine/core/Lifecycle.h"
 
 namespace engine {
 
@@ -75,6 +76,8 @@ void ObjectTable::Release(Object* object) {
 void ObjectTable::CollectGarbage() {
   // Destructors may release further objects; keep going until none are left.
   while (!_garbage.empty()) {
+    // No list of the frame may point at memory about to go.
+    Lifecycle::Get().ForgetDestroyed();
     std::vector<std::unique_ptr<Object>> batch;
     batch.swap(_garbage);
     batch.clear();
