@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/EngineReset.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/WebRequest.h"
 #include "engine/testing/EngineTest.h"
@@ -265,6 +266,33 @@ TEST_F(WebRequestTest, RequestsHaveADefaultTimeout) {
   Finish(silent);
   EXPECT_EQ(silent->result(), WebRequestResult::ConnectionError);
   EXPECT_NE(silent->error().find("Timeout"), std::string::npos) << silent->error();
+}
+
+// What the fixture does between tests: running transfers stop, and the
+// completion of an old request never reaches a later test's frames.
+TEST_F(WebRequestTest, ResetAbortsRunningTransfersAndTheirCompletionNeverArrives) {
+  int completions = 0;
+  auto request = WebRequest::Get(Url("/slow"));
+  request->completed.Add([&completions](WebRequest*) { ++completions; });
+  request->Send();
+  for (int i = 0; i < 40 && engine::HttpClient::ActiveCount() == 0; ++i) {
+    StepFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(engine::HttpClient::ActiveCount(), 1u);
+
+  engine::ResetEngine();
+  EXPECT_EQ(engine::HttpClient::ActiveCount(), 0u);
+  EXPECT_EQ(request->result(), WebRequestResult::Aborted);
+
+  release = true;  // the server answers now
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < end) {
+    engine::HttpClient::Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(completions, 0);
+  EXPECT_EQ(request->text(), "");
 }
 
 }  // namespace
