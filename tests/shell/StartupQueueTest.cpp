@@ -6,6 +6,8 @@
 
 #include "StartupTestTypes.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/testing/EngineTest.h"
 #include "shell/startup/InitialisationFacade.h"
@@ -75,6 +77,15 @@ TEST_F(StartupQueueTest, JobsQueuedAtCreationWaitForTheFacadesFirstFrame) {
   EXPECT_EQ(Journal(), (std::vector<std::string>{"start A", "update A"}));
   EXPECT_EQ(a->_pInitialisationState(), InitialisationState::FINISHED);
   EXPECT_TRUE(_facade->_pHasFinished());
+}
+
+TEST_F(StartupQueueTest, QueueOpensAtTheFirstFrameEvenWhenRealTimeStillReadsZero) {
+  MakeFacade();
+  ScriptedJob* a = AddJob("A");
+  ASSERT_EQ(engine::Time::realtimeSinceStartup(), 0.0);
+  engine::Runtime::Get().RunFrame();  // the clock has not moved
+  EXPECT_TRUE(_facade->_pCanStartJobs());
+  EXPECT_EQ(a->_pInitialisationState(), InitialisationState::FINISHED);
 }
 
 struct OrderCase {
