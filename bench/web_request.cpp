@@ -10,13 +10,14 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/BenchGoal.h"
 #include "engine/core/EngineReset.h"
 #include "engine/net/WebRequest.h"
 
 namespace {
 
 constexpr size_t kBodyBytes = size_t{48} << 20;
-double sLongestStepMs = 0;
+double sLongestStepMs = -1;  // below 0: not measured
 
 struct Server {
   httplib::Server server;
@@ -72,10 +73,16 @@ BENCHMARK(BM_DownloadSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* const goal = "http_longest_step";
+  if (bench::ListGoalsIfAsked(argc, argv, {goal})) return 0;
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  std::printf("goal http_longest_step: %.2f ms of processor time (goal < 8 ms) %s\n", sLongestStepMs,
-              sLongestStepMs < 8.0 ? "met" : "missed");
+  bench::MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  if (sLongestStepMs < 0) {
+    bench::PrintNotMeasured(goal, "< 8 ms");
+    return 0;
+  }
+  bench::PrintGoal(goal, bench::Figure("%.2f ms of processor time", sLongestStepMs), "< 8 ms", sLongestStepMs < 8.0);
   return 0;
 }

@@ -11,9 +11,16 @@ cmake --build build/bench
 out="$(mktemp)"
 expected="$(mktemp)"
 trap 'rm -f "$out" "$expected"' EXIT
+unlisted=0
 for exe in build/bench/bench/bench_*; do
   [ -x "$exe" ] || continue
-  "$exe" --list_goals >>"$expected"
+  # The goal names, one a line, and nothing else.
+  if goals="$("$exe" --list_goals 2>&1)" && [ -n "$goals" ] && ! printf '%s\n' "$goals" | grep -qvxE '[a-z0-9_]+'; then
+    printf '%s\n' "$goals" >>"$expected"
+  else
+    echo "bench: $(basename "$exe") does not list its goals (--list_goals)" >&2
+    unlisted=$((unlisted + 1))
+  fi
   echo "== $(basename "$exe")"
   # A benchmark that fails still leaves its goals missing, which is caught below.
   bash tools/with-xvfb.sh "$exe" --benchmark_color=false | tee -a "$out" || true
@@ -31,7 +38,7 @@ while read -r goal; do
 done <"$expected"
 printed="$(grep -c '^goal ' "$out" || true)"
 listed="$(grep -c . "$expected" || true)"
-if [ "$missing" -gt 0 ] || [ "$printed" -ne "$listed" ]; then
+if [ "$missing" -gt 0 ] || [ "$unlisted" -gt 0 ] || [ "$printed" -ne "$listed" ]; then
   echo "bench: ${printed} goal lines printed for ${listed} goals" >&2
   exit 1
 fi

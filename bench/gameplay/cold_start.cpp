@@ -105,6 +105,7 @@ BENCHMARK(BM_EngineEmptySceneStart)
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--boot-child") return RunBootChild();
+  if (bench::ListGoalsIfAsked(argc, argv, {"cold_start_to_first_screen"})) return 0;
   if (!bench::InitialiseInterleaved(argc, argv)) return 1;
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
