@@ -16,6 +16,7 @@
 #include "gameplay/warehouse/Box.h"
 #include "gameplay/warehouse/BoxStack.h"
 #include "gameplay/warehouse/Conveyor.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tweens.h"
 
@@ -94,6 +95,28 @@ TEST_F(LevelObjectsTest, DeliveriesCountForTheObjectiveOfTheBoxColour) {
   EXPECT_EQ(data[1]._pNumCollectedBoxes(), 1);
   controller.AddCollectedBox(redBox);
   EXPECT_TRUE(controller._pLevelData()[0]._pHasCollectedRequiredBoxes());
+}
+
+// A wrong box is thrown in an arc 5 units high that comes down on the
+// level's reject point (the first level has one, at (12, 0, 6)): checked
+// against free fall under the world's gravity.
+TEST_F(LevelObjectsTest, AThrownBoxComesDownOnTheRejectPoint) {
+  Load("ZerkLevel1");
+  Box* box = Named<Box>("StackABox3");
+  ASSERT_NE(box, nullptr);
+  const engine::Vector3 p = box->transform()->position();
+  const engine::Vector3 v = box->CalculateVelocity();
+  const float g = engine::Physics::gravity().y;
+  EXPECT_NEAR(p.y - v.y * v.y / (2 * g), p.y + 5.0f, 1e-3);  // the peak
+  const float landing = (v.y + std::sqrt(v.y * v.y - 2 * g * (p.y - 0.0f))) / -g;  // back at height 0
+  EXPECT_NEAR(p.x + v.x * landing, 12.0f, 1e-2);
+  EXPECT_NEAR(p.z + v.z * landing, 6.0f, 1e-2);
+
+  // A reject point out of reach above the arc gives no real fall time; the
+  // box is not launched with a non-number.
+  GameController::_pInstance()->_boxRejectPoints.front()->SetPosition({12, 50, 6});
+  const engine::Vector3 high = box->CalculateVelocity();
+  EXPECT_TRUE(std::isfinite(high.x) && std::isfinite(high.y) && std::isfinite(high.z));
 }
 
 // StackA of the first level holds BLUE, RED, GREEN from the bottom.
