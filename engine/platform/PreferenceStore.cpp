@@ -41,7 +41,6 @@ struct State {
   bool started = false;
   // A read-only store (or one in use by another process) is reported once.
   bool readOnlyReported = false;
-  bool unsavedReported = false;
 
   size_t PendingCount() const { return changed.size() + (eraseAllPending ? 1 : 0); }
 };
@@ -209,9 +208,9 @@ bool PreferenceStore::Flush() {
   }
   if (s.PendingCount() == 0) return true;
   if (s.file->IsReadOnly()) {
-    if (!s.unsavedReported || Application::hasQuit())
+    // Said once, at open; at quit the changes are lost, and that is said too.
+    if (Application::hasQuit())
       Log::Error(std::string(LOG_TAG) + "Flush: " + s.path + " " + s.file->ReadOnlyReason() + "; " + PendingFate(s));
-    s.unsavedReported = true;
     return false;
   }
   std::string error;

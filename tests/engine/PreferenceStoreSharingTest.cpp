@@ -58,8 +58,8 @@ TEST_F(PreferenceStoreSharing, ReadOnlyFolderIsReadAndItsStoreNeverReplacedByDef
   const std::string& out = child.output();
   EXPECT_NE(out.find("level=8"), std::string::npos) << "the saved level is read: " << out;
   EXPECT_NE(out.find("flush=false\nflush=false\nflush=true"), std::string::npos) << out;
-  EXPECT_EQ(Occurrences(out, "cannot be written"), 2u) << "said once at open and once at the first flush: " << out;
-  EXPECT_EQ(Occurrences(out, "changes are not saved"), 1u) << out;
+  EXPECT_EQ(Occurrences(out, "cannot be written"), 1u) << "said once: " << out;
+  EXPECT_EQ(Occurrences(out, "changes are not saved until it can be written"), 1u) << out;
   RawDatabase stored(path);
   EXPECT_EQ(stored.Text("SELECT value FROM prefs WHERE key = 'level'"), "9") << "8 read, raised by one";
 }
@@ -75,7 +75,9 @@ TEST_F(PreferenceStoreSharing, ASecondProcessReadsTheStoreButNeverWritesIt) {
     const std::string& out = second.output();
     EXPECT_NE(out.find("level=8"), std::string::npos) << out;
     EXPECT_NE(out.find("flush=false\nflush=false"), std::string::npos) << "no flush that did not write succeeds: " << out;
-    EXPECT_EQ(Occurrences(out, "is in use by another process of the game"), 2u) << out;
+    EXPECT_EQ(Occurrences(out, "is in use by another process of the game; its values are read, but changes are not saved"),
+              1u)
+        << out;
   }
   // This process keeps writing as the only writer.
   PreferenceStore::SetInt("level", 10);
