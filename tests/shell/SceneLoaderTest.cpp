@@ -109,7 +109,7 @@ TEST_F(SceneLoaderTest, TheLoadedListFollowsAdditiveAndSingleLoads) {
   EXPECT_TRUE(DefaultSceneLoader::ReloadLevel());
 }
 
-TEST_F(SceneLoaderTest, AScenesThatCannotLoadFailWithItsNameAndTheJobStillFinishes) {
+TEST_F(SceneLoaderTest, ScenesThatCannotLoadFailWithTheirNameAndTheJobStillFinishes) {
   bool called = false;
   EXPECT_FALSE(DefaultSceneLoader::LoadLevel("Broken", true, false, true, [&] { called = true; }));
   EXPECT_TRUE(called);  // told at once, so that callers waiting on it go on
