@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -136,8 +137,9 @@ class Chaos {
     --_depth;
   }
 
-  // Probes active and started as the frame began: they must get exactly one
-  // Update and one LateUpdate in the frame unless they are disabled in it.
+  // Probes active and started as the frame began: they must get one
+  // FixedUpdate per fixed step, one Update and one LateUpdate in the frame
+  // unless they are disabled in it.
   void SnapshotRunning() {
     _running.clear();
     for (const Ref<GameObject>& ref : _objects)
@@ -146,14 +148,17 @@ class Chaos {
           if (p->isActiveAndEnabled() && histories[p->GetInstanceID()].started) _running.insert(p->GetInstanceID());
   }
 
-  void CheckFrame(uint64_t frame) {
+  void CheckFrame(uint64_t frame, int fixedSteps) {
     for (int64_t id : _running) {
       const History& h = histories[id];
       if (h.CountIn(frame, Call::ON_DISABLE) > 0) continue;
-      if (h.CountIn(frame, Call::UPDATE) != 1 || h.CountIn(frame, Call::LATE_UPDATE) != 1)
+      const int fixed = h.CountIn(frame, Call::FIXED_UPDATE);
+      const int update = h.CountIn(frame, Call::UPDATE);
+      const int late = h.CountIn(frame, Call::LATE_UPDATE);
+      if (fixed != fixedSteps || update != 1 || late != 1)
         faults.push_back("probe " + std::to_string(id) + " frame " + std::to_string(frame) +
-                         ": Update/LateUpdate count " + std::to_string(h.CountIn(frame, Call::UPDATE)) + "/" +
-                         std::to_string(h.CountIn(frame, Call::LATE_UPDATE)));
+                         ": FixedUpdate/Update/LateUpdate " + std::to_string(fixed) + "/" + std::to_string(update) +
+                         "/" + std::to_string(late) + " with " + std::to_string(fixedSteps) + " fixed steps");
     }
   }
 
@@ -339,7 +344,9 @@ TEST_P(LifecycleStressTest, RandomMakingAndDestroyingKeepsEveryProbesLifecycleIn
 
   for (int frame = 0; frame < 400; ++frame) {
     StepFrame(frame % 3 == 0 ? 0.045 : 0.016);  // zero, one or two fixed steps
-    chaos.CheckFrame(engine::Time::frameCount());
+    const std::vector<FrameStage>& stages = runtime.LastFrameStages();
+    chaos.CheckFrame(engine::Time::frameCount(),
+                     static_cast<int>(std::count(stages.begin(), stages.end(), FrameStage::FixedUpdate)));
     if (chaos.faults.size() > 20) break;
   }
   chaos.DestroyEverything();
