@@ -19,6 +19,7 @@
 #include "engine/physics/Rigidbody.h"
 
 #include "bench/support/BenchGoal.h"
+#include "bench/support/PlainBulletWorld.h"
 
 namespace {
 
@@ -92,45 +93,15 @@ double EngineRun() {
 }
 
 double PlainRun() {
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher(&configuration);
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-  world.setGravity(btVector3(0, -9.81f, 0));
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btMotionState>> states;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  bench::PlainBulletWorld world;
   auto add = [&](const Piece& p, float mass) {
     const engine::Vector3 half = p.size * 0.5f;
-    auto shape = std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z));
-    shape->setMargin(MarginFor(half));
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
     // Normalised as the engine hands rotations on, so both sides simulate the same bits.
-    const engine::Quaternion q = glm::normalize(p.rotation);
-    const btTransform pose(btQuaternion(q.x, q.y, q.z, q.w),
-                           btVector3(p.position.x, p.position.y, p.position.z));
-    auto state = std::make_unique<btDefaultMotionState>(pose);
-    auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, state.get(), shape.get(), inertia));
-    world.addRigidBody(body.get());
-    shapes.push_back(std::move(shape));
-    states.push_back(std::move(state));
-    bodies.push_back(std::move(body));
+    world.Insert(world.AddBox(half, p.position, glm::normalize(p.rotation), mass, MarginFor(half)));
   };
   for (const Piece& p : Shelves()) add(p, 0);
   for (const Piece& p : Boxes()) add(p, 1);
-  const auto start = std::chrono::steady_clock::now();
-  btTransform pose;
-  for (int i = 0; i < kSteps; ++i) {
-    world.stepSimulation(kStep, 0, kStep);
-    // Read every pose back, as a game would to draw.
-    for (auto& s : states) s->getWorldTransform(pose);
-  }
-  benchmark::DoNotOptimize(pose);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  for (auto& b : bodies) world.removeRigidBody(b.get());
-  return seconds;
+  return world.Step(kSteps, kStep);
 }
 
 std::vector<double> gEngine, gPlain, gRatio;  // per step, seconds; and engine / plain per pair

@@ -21,6 +21,7 @@
 #include "gameplay/runner/LevelRunner.h"
 
 #include "bench/support/BenchGoal.h"
+#include "bench/support/PlainBulletWorld.h"
 
 namespace {
 
@@ -78,45 +79,19 @@ EngineSample EngineRun() {
 // The same bodies in a plain world, stepped as many fixed steps as the
 // engine took while the forklifts drove; seconds per frame.
 double PlainRun(const std::vector<Body>& bodies, size_t frames) {
-  btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher(&configuration);
-  btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
-  world.setGravity(btVector3(0, -9.81f, 0));
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btMotionState>> states;
-  std::vector<std::unique_ptr<btRigidBody>> rigid;
+  bench::PlainBulletWorld world;
   for (const Body& b : bodies) {
-    auto shape = std::make_unique<btBoxShape>(btVector3(b.half.x, b.half.y, b.half.z));
-    const float mass = b.kind == Body::EKind::DYNAMIC ? 1.0f : 0.0f;
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-    const btTransform pose(btQuaternion(b.rotation.x, b.rotation.y, b.rotation.z, b.rotation.w),
-                           btVector3(b.centre.x, b.centre.y, b.centre.z));
-    auto state = std::make_unique<btDefaultMotionState>(pose);
-    auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, state.get(), shape.get(), inertia));
+    btRigidBody* body = world.AddBox(b.half, b.centre, b.rotation, b.kind == Body::EKind::DYNAMIC ? 1.0f : 0.0f);
     if (b.kind == Body::EKind::KINEMATIC) {
       body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
       body->setActivationState(DISABLE_DEACTIVATION);
     }
     if (b.trigger) body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (b.kind == Body::EKind::DYNAMIC) body->setAngularFactor(0);
-    world.addRigidBody(body.get());
-    shapes.push_back(std::move(shape));
-    states.push_back(std::move(state));
-    rigid.push_back(std::move(body));
+    world.Insert(body);
   }
   const int steps = static_cast<int>(static_cast<double>(frames) * LevelRunner::FRAME_SECONDS / kStep + 0.5);
-  const auto start = std::chrono::steady_clock::now();
-  btTransform pose;
-  for (int i = 0; i < steps; ++i) {
-    world.stepSimulation(kStep, 0, kStep);
-    for (auto& s : states) s->getWorldTransform(pose);
-  }
-  benchmark::DoNotOptimize(pose);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  for (auto& b : rigid) world.removeRigidBody(b.get());
+  const double seconds = world.Step(steps, kStep);
   return frames > 0 ? seconds / static_cast<double>(frames) : 0.0;
 }
 
