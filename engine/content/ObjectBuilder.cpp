@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine/content/Instantiate.h"
 #include "engine/content/JsonExcerpt.h"
@@ -24,6 +26,20 @@ constexpr int MAX_DEPTH = 64;
 constexpr int MAX_LAYER = 31;
 
 std::string Shown(const json& value) { return JsonExcerpt(value); }
+
+// Levels of objects from `root` down to its deepest descendant (1 alone),
+// counted without recursion.
+int HierarchyDepth(GameObject* root) {
+  int deepest = 0;
+  std::vector<std::pair<Transform*, int>> todo{{root->transform(), 1}};
+  while (!todo.empty()) {
+    auto [node, level] = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, level);
+    for (Transform* child : node->children()) todo.push_back({child, level + 1});
+  }
+  return deepest;
+}
 
 bool IsOneOf(const std::string& key, std::initializer_list<const char*> keys) {
   return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
@@ -70,11 +86,18 @@ GameObject* ObjectBuilder::BuildNode(const json& entry, Transform* parent, const
     } else if (Resources::IsTemplateLoading(it->get<std::string>())) {
       _report.Error(where, "template '" + Log::Excerpt(it->get<std::string>()) + "' contains a copy of itself");
     } else if (GameObject* original = Resources::LoadTemplate(it->get<std::string>())) {
-      go = detail::CopyInactive(original, _scene);
-      active = original->activeSelf();
-      fromTemplate = true;
-      if (!nameGiven) name = original->GetName();
-      go->SetName(name);
+      // A copy of a template built earlier adds its own levels; copies of
+      // copies must not pile up without bound.
+      if (depth + HierarchyDepth(original) > LoadDepth::MAX_LEVELS) {
+        _report.Error(where, "a copy of template '" + Log::Excerpt(it->get<std::string>()) +
+                                 "' here would nest objects too deeply");
+      } else {
+        go = detail::CopyInactive(original, _scene);
+        active = original->activeSelf();
+        fromTemplate = true;
+        if (!nameGiven) name = original->GetName();
+        go->SetName(name);
+      }
     } else {
       _report.Error(where, "no template named '" + Log::Excerpt(it->get<std::string>()) + "'");
     }

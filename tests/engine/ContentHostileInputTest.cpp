@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,28 @@ TEST_F(ContentHostileInputTest, ObjectLevelsCountAcrossTemplateFiles) {
   Write("templates/L10.template.json", "{\"name\": \"End\"}");
   EXPECT_NE(Resources::LoadTemplate("L0"), nullptr);
   EXPECT_TRUE(AnyErrorHas({"objects are nested too deeply"}));
+}
+
+TEST_F(ContentHostileInputTest, CopiesOfEarlierTemplatesCannotPileUpLevels) {
+  // Each template nests 60 objects and copies the one before at its leaf.
+  // Loaded one by one, each copy comes from the cache, not from inside the
+  // load: only the copy's own depth can stop the pile-up.
+  const int count = 8;
+  for (int i = 0; i < count; ++i) {
+    std::string leaf = i == 0 ? "{\"name\": \"Leaf\"}" : "{\"name\": \"Leaf\", \"template\": \"P" + std::to_string(i - 1) + "\"}";
+    for (int level = 0; level < 60; ++level) leaf = "{\"name\": \"N\", \"children\": [" + leaf + "]}";
+    Write("templates/P" + std::to_string(i) + ".template.json", leaf);
+  }
+  int deepest = 0;
+  for (int i = 0; i < count; ++i) {
+    GameObject* root = Resources::LoadTemplate("P" + std::to_string(i));
+    ASSERT_NE(root, nullptr);
+    int levels = 0;
+    for (engine::Transform* t = root->transform(); t; t = t->childCount() > 0 ? t->GetChild(0) : nullptr) ++levels;
+    deepest = std::max(deepest, levels);
+  }
+  EXPECT_LE(deepest, LoadDepth::MAX_LEVELS + 1);
+  EXPECT_TRUE(AnyErrorHas({"a copy of template 'P", "would nest objects too deeply"}));
 }
 
 TEST_F(ContentHostileInputTest, HugeNamesAndKeysAreQuotedCutShort) {
