@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/OpenAlPcm.h"
 
 namespace engine {
 
@@ -116,37 +117,11 @@ void OpenAlBackend::DestroyVoice(int voice) {
 unsigned OpenAlBackend::BufferFor(const AudioClip& clip) {
   const int64_t id = clip.GetInstanceID();
   if (auto it = _buffers.find(id); it != _buffers.end()) return it->second;
-  // OpenAL takes mono or stereo; wider clips are folded down to stereo.
-  const int channels = clip.channels();
-  const int outChannels = channels == 1 ? 1 : 2;
-  const size_t frames = static_cast<size_t>(clip.samples());
-  std::vector<float> pcm(frames * static_cast<size_t>(outChannels));
-  const std::vector<float>& data = clip.data();
-  for (size_t f = 0; f < frames; ++f) {
-    if (channels <= 2) {
-      for (int c = 0; c < outChannels; ++c) pcm[f * outChannels + c] = data[f * channels + c];
-    } else {
-      float left = 0, right = 0;
-      for (int c = 0; c < channels; ++c) (c % 2 == 0 ? left : right) += data[f * channels + c];
-      const float scale = 2.0f / static_cast<float>(channels);
-      pcm[f * 2] = left * scale;
-      pcm[f * 2 + 1] = right * scale;
-    }
-  }
+  const int outChannels = OpenAlChannelsFor(clip.channels());
+  const std::vector<float> pcm = FoldForOpenAl(clip.data().data(), clip.samples(), clip.channels());
   ALuint buffer = 0;
-  alGetError();
   alGenBuffers(1, &buffer);
-  if (_floatFormat) {
-    alBufferData(buffer, outChannels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32, pcm.data(),
-                 static_cast<ALsizei>(pcm.size() * sizeof(float)), clip.frequency());
-  } else {
-    std::vector<int16_t> pcm16(pcm.size());
-    for (size_t i = 0; i < pcm.size(); ++i)
-      pcm16[i] = static_cast<int16_t>(std::clamp(pcm[i], -1.0f, 1.0f) * 32767.0f);
-    alBufferData(buffer, outChannels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm16.data(),
-                 static_cast<ALsizei>(pcm16.size() * sizeof(int16_t)), clip.frequency());
-  }
-  if (alGetError() != AL_NO_ERROR) {
+  if (!UploadToOpenAlBuffer(buffer, pcm, outChannels, clip.frequency(), _floatFormat)) {
     alDeleteBuffers(1, &buffer);
     return 0;
   }

@@ -1,12 +1,12 @@
 #include "engine/audio/OpenAlStream.h"
 
 #include <AL/al.h>
-#include <AL/alext.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "engine/audio/AudioStream.h"
+#include "engine/audio/OpenAlPcm.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -35,7 +35,7 @@ int OpenAlStream::frequency() const { return _decoder->frequency(); }
 
 bool OpenAlStream::Fill(unsigned buffer) {
   const int channels = _decoder->channels();
-  const int outChannels = channels == 1 ? 1 : 2;
+  const int outChannels = OpenAlChannelsFor(channels);
   const int want = static_cast<int>(BUFFER_SECONDS * _decoder->frequency());
   std::vector<float> decoded(static_cast<size_t>(want) * static_cast<size_t>(channels));
   int got = 0;
@@ -53,26 +53,8 @@ bool OpenAlStream::Fill(unsigned buffer) {
     if (got == 0 && n < 0) break;
   }
   if (got == 0) return false;
-  std::vector<float> pcm(static_cast<size_t>(got) * outChannels);
-  for (int f = 0; f < got; ++f) {
-    if (channels <= 2) {
-      for (int c = 0; c < outChannels; ++c) pcm[f * outChannels + c] = decoded[static_cast<size_t>(f) * channels + c];
-    } else {
-      float left = 0, right = 0;
-      for (int c = 0; c < channels; ++c) (c % 2 == 0 ? left : right) += decoded[static_cast<size_t>(f) * channels + c];
-      pcm[f * 2] = left * 2.0f / channels;
-      pcm[f * 2 + 1] = right * 2.0f / channels;
-    }
-  }
-  if (_floatFormat) {
-    alBufferData(buffer, outChannels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32, pcm.data(),
-                 static_cast<ALsizei>(pcm.size() * sizeof(float)), _decoder->frequency());
-  } else {
-    std::vector<int16_t> pcm16(pcm.size());
-    for (size_t i = 0; i < pcm.size(); ++i) pcm16[i] = static_cast<int16_t>(std::clamp(pcm[i], -1.0f, 1.0f) * 32767.0f);
-    alBufferData(buffer, outChannels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm16.data(),
-                 static_cast<ALsizei>(pcm16.size() * sizeof(int16_t)), _decoder->frequency());
-  }
+  UploadToOpenAlBuffer(buffer, FoldForOpenAl(decoded.data(), got, channels), outChannels, _decoder->frequency(),
+                       _floatFormat);
   _queued.emplace_back(buffer, first);
   return true;
 }
