@@ -8,6 +8,19 @@
 
 namespace VeltoEngine {
 
+ENGINE_REGISTER_ENUM(PurchaseCost::EType, {{"NULL", PurchaseCost::EType::NULL_},
+                                           {"SOFT_CURRENCY", PurchaseCost::EType::SOFT_CURRENCY},
+                                           {"HARD_CURRENCY", PurchaseCost::EType::HARD_CURRENCY},
+                                           {"REAL_CURRENCY", PurchaseCost::EType::REAL_CURRENCY},
+                                           {"REWARD_VIDEO_AD", PurchaseCost::EType::REWARD_VIDEO_AD}});
+
+ENGINE_REGISTER_STRUCT(PurchaseCost) {
+  t.Field("_type", &PurchaseCost::_type);
+  t.Field("_hardSoftCurrencyAmount", &PurchaseCost::_hardSoftCurrencyAmount);
+  t.Field("_realCurrencyPurchaseId", &PurchaseCost::_realCurrencyPurchaseId);
+  t.Field("_rewardAdPlacementId", &PurchaseCost::_rewardAdPlacementId);
+}
+
 PurchaseCost::PurchaseCost(EType type, int amount, std::string realCurrencyPurchaseId, std::string rewardAdPlacementId)
     : _type(type),
       _hardSoftCurrencyAmount(amount),

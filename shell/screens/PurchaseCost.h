@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/reflect/TypeInfo.h"
+
 namespace engine::ui {
 class Image;
 class Sprite;
@@ -17,7 +19,8 @@ namespace VeltoEngine {
 // What something costs: an amount of soft or hard currency, a real-money
 // product, or watching a rewarded video. A value, copied freely.
 class PurchaseCost {
- public:
+  ENGINE_STRUCT(PurchaseCost)
+
   static constexpr const char* LOG_TAG = "[PurchaseCost] ";
   enum class EType : int { NULL_ = 0, SOFT_CURRENCY = 1, HARD_CURRENCY = 2, REAL_CURRENCY = 3, REWARD_VIDEO_AD = 4 };
 
