@@ -7,6 +7,9 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "engine/content/Content.h"
 #include "engine/core/EngineReset.h"
@@ -16,6 +19,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/input/SimulatedInput.h"
+#include "engine/platform/Paths.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
@@ -23,8 +27,12 @@
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/forklift/ForkLift.h"
 #include "gameplay/level/GameController.h"
-#include "gameplay/level/LevelServices.h"
+#include "gameplay/frontend/ScreenFrontEnd.h"
+#include "gameplay/level/LevelController.h"
 #include "gameplay/path/LineDrawer.h"
+#include "gameplay/runner/GameDriver.h"
+#include "gameplay/screens/ScreenInGame.h"
+#include "persistence/savedata/SaveDataFacade.h"
 
 using EGameState = GameController::EGameState;
 
@@ -191,55 +199,73 @@ bool LevelRunner::Play(const Options& options, Outcome& outcome, std::string& er
 
   auto clock = std::make_shared<engine::ManualClock>();
   engine::Time::SetClock(clock);
-  if (engine::SceneManager::BuildScenes().empty()) engine::Content::Initialise();
-  engine::Initialisers::RunPhase(engine::InitPhase::SubsystemRegistration);
-  engine::Initialisers::RunPhase(engine::InitPhase::AfterAssembliesLoaded);
-  engine::Initialisers::RunPhase(engine::InitPhase::BeforeSceneLoad);
+  GameDriver::RunInitialisers();
   if (!options.headless) {
     engine::DisplayOptions display;
     display.mode = engine::EDisplayMode::WINDOW;
     engine::Display::Open(display);
   }
   std::shared_ptr<engine::SimulatedInput> input = engine::SimulatedInput::Install();
+  GameDriver driver(clock, input);
 
+  const std::string sceneName = GameDefines::GlobalDefines::LevelSceneName(options.level - 1);
+  if (engine::SceneManager::BuildIndexOf(sceneName) < 0) {
+    error = "level " + std::to_string(options.level) + ": no scene " + sceneName + " in the build's scene list";
+    return false;
+  }
   std::string refusal;
   const engine::EventToken refusedToken = GameController::_OnLevelRefused().Add(
       [&refusal](const std::string& sceneFile, const std::vector<std::string>& reasons) {
         refusal = "level scene " + sceneFile + " refused:";
         for (const std::string& reason : reasons) refusal += " " + reason + ";";
       });
-  // A refused level ends the run here; the game would leave it for the title.
-  LevelServices::Get().leaveRefusedLevel = [] {};
-  const std::string sceneName = GameDefines::GlobalDefines::LevelSceneName(options.level - 1);
-  if (engine::SceneManager::BuildIndexOf(sceneName) < 0) {
-    error = "level " + std::to_string(options.level) + ": no scene " + sceneName + " in the build's scene list";
+  struct RefusalWatch {
+    engine::EventToken token;
+    ~RefusalWatch() { GameController::_OnLevelRefused().Remove(token); }
+  } refusalWatch{refusedToken};
+
+  // The game from its start: the boot scene's jobs, then the title. The
+  // saved level index picks the level, as it does for a returning player.
+  GameDriver::LoadFirstScene();
+  driver.StepFrame();  // the app-open event loads the save data
+  VeltoEngine::SaveData::SaveDataFacade::SetInt(GameDefines::GlobalDefines::SK_LEVEL_INDEX, options.level - 1);
+  auto titleReady = [] {
+    const ScreenFrontEnd* title = ScreenFrontEnd::_pInstance();
+    return LevelController::_pExists() && title && title->_pIsShowing() && title->_startButton &&
+           title->_startButton->isActiveAndEnabled();
+  };
+  if (!driver.StepUntil(titleReady, START_FRAME_LIMIT)) {
+    error = "the title screen with its start button did not show";
     return false;
   }
-  engine::SceneManager::LoadScene(sceneName);
-  engine::Initialisers::RunPhase(engine::InitPhase::AfterSceneLoad);
+  if (LevelController::_pInstance()->_pCurrentLevelIndex() != options.level - 1) {
+    error = "the level sequencer did not take the saved level index " + std::to_string(options.level - 1);
+    return false;
+  }
+  driver.Press(ScreenFrontEnd::_pInstance()->_startButton.Get());
 
-  outcome = Outcome{};
-  outcome.level = options.level;
-  auto runFrame = [&] {
-    clock->Advance(FRAME_SECONDS);
-    const auto start = std::chrono::steady_clock::now();
-    engine::Runtime::Get().RunFrame();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++outcome.frames;
-    if (options.onFrame && GameController::_pExists())
-      options.onFrame(static_cast<int>(GameController::_pInstance()->_pGameState()), seconds);
+  // The level scene loads behind the loading screen; its controller waits
+  // for the in-game screen and shows the objectives.
+  uint64_t levelFirstFrame = 0;
+  auto objectivesShown = [&] {
+    if (!refusal.empty()) return true;
+    if (!GameController::_pExists()) return false;
+    if (levelFirstFrame == 0) levelFirstFrame = driver._pFrames();
+    const ScreenInGame* screen = ScreenInGame::_pInstance();
+    return GameController::_pInstance()->_pGameState() == EGameState::SHOW_OBJECTIVES && screen &&
+           screen->_pIsShowing() && screen->_startButton && screen->_startButton->isActiveAndEnabled();
   };
-  runFrame();
-  GameController::_OnLevelRefused().Remove(refusedToken);
+  const bool shown = driver.StepUntil(objectivesShown, START_FRAME_LIMIT);
   if (!refusal.empty()) {
     error = refusal;
     return false;
   }
-  GameController* controller = GameController::_pExists() ? GameController::_pInstance() : nullptr;
-  if (!controller) {
-    error = "level scene " + sceneName + " refused: no GameController";
+  if (!shown) {
+    error = "level scene " + sceneName + " did not reach its objectives" +
+            (GameController::_pExists() ? "" : " (no GameController)");
     return false;
   }
+  GameController* controller = GameController::_pInstance();
   for (size_t i = 0; i < solution->paths.size(); ++i) {
     if (!PathPlayer::FindDrawer(*controller, solution->paths[i].forkLift)) {
       error = "solution " + file + ": paths[" + std::to_string(i) + "] names forklift '" + solution->paths[i].forkLift +
@@ -248,9 +274,27 @@ bool LevelRunner::Play(const Options& options, Outcome& outcome, std::string& er
     }
   }
 
+  outcome = Outcome{};
+  outcome.level = options.level;
+  auto runFrame = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    driver.StepFrame();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.frames = driver._pFrames() - levelFirstFrame + 1;
+    if (options.onFrame && GameController::_pExists())
+      options.onFrame(static_cast<int>(GameController::_pInstance()->_pGameState()), seconds);
+  };
+  driver.Press(ScreenInGame::_pInstance()->_startButton.Get());
+  outcome.frames = driver._pFrames() - levelFirstFrame + 1;
+  controller = GameController::_pExists() ? GameController::_pInstance() : nullptr;
+  if (!controller || controller->_pGameState() != EGameState::RUNNING) {
+    error = "the in-game start button did not start level " + std::to_string(options.level);
+    return false;
+  }
+
   PathPlayer player(*solution, input);
-  bool started = false;
-  double startTime = 0;
+  const double startTime = engine::Time::time();
+  player.Begin(startTime);
   double moveTime = -1;
   bool screenshotAsked = false;
   bool screenshotWritten = false;
@@ -269,18 +313,11 @@ bool LevelRunner::Play(const Options& options, Outcome& outcome, std::string& er
       if (state == EGameState::GAME_OVER) outcome.cause = controller->_pGameOverCause();
       break;
     }
-    if (started && now - startTime > options.timeLimitSeconds) {
+    if (now - startTime > options.timeLimitSeconds) {
       outcome.state = "TIMEOUT";
       break;
     }
-    if (!started && state == EGameState::SHOW_OBJECTIVES) {
-      controller->StartLevel();
-      started = true;
-      startTime = now;
-      player.Begin(now);
-    } else if (started) {
-      player.Step(now, *controller);
-    }
+    player.Step(now, *controller);
     if (moveTime < 0 && state == EGameState::MOVE_FORKLIFTS) moveTime = now;
     if (!options.screenshot.empty() && !screenshotAsked && moveTime >= 0 &&
         now - moveTime >= options.screenshotAfterSeconds) {
@@ -288,10 +325,6 @@ bool LevelRunner::Play(const Options& options, Outcome& outcome, std::string& er
       screenshotAsked = true;
     }
     runFrame();
-    if (!started && outcome.frames > 600) {
-      outcome.state = "TIMEOUT";
-      break;
-    }
   }
   // A picture asked for in the last frame is taken in the next one.
   if (screenshotAsked && !screenshotWritten) runFrame();
@@ -312,6 +345,18 @@ int LevelRunner::Main(int argc, char** argv) {
     return 2;
   }
   engine::Log::SetEchoToStderr(std::getenv("WAREHOUSE_RUNNER_LOG") != nullptr);
+  // The run keeps its save data in a folder of its own, so that the
+  // player's progress is neither read nor changed and every run starts alike.
+  std::error_code ec;
+  const std::filesystem::path dataFolder =
+      std::filesystem::temp_directory_path(ec) / ("warehouse-runner-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dataFolder, ec);
+  if (ec) {
+    std::cerr << DEBUG_LOG_PREFIX << "cannot make a data folder at " << dataFolder.string() << ": " << ec.message()
+              << "\n";
+    return 2;
+  }
+  engine::Paths::SetPersistentDataPath(dataFolder.string());
   Outcome outcome;
   const bool played = Play(*options, outcome, error);
   int code = 2;
@@ -329,5 +374,6 @@ int LevelRunner::Main(int argc, char** argv) {
   }
   engine::Display::Close();
   engine::ResetEngine();
+  std::filesystem::remove_all(dataFolder, ec);
   return code;
 }

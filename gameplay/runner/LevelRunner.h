@@ -10,8 +10,10 @@
 #include "gameplay/runner/Solution.h"
 
 // Plays a level from a recorded solution at a fixed step of 1/60 s: loads
-// the level as the game would, presses start, moves the simulated pointer
-// along each path as a finger would, and reports how the level ended.
+// the level as the game would (from the boot scene on, pressing the title's
+// start button and then the in-game start button through the simulated
+// input source), moves the simulated pointer along each path as a finger
+// would, and reports how the level ended.
 class LevelRunner {
  public:
   static constexpr const char* DEBUG_LOG_PREFIX = "[LevelRunner] ";
@@ -19,6 +21,8 @@ class LevelRunner {
   // How fast the simulated finger moves along a path, in world units per second.
   static constexpr float POINTER_SPEED = 15.0f;
   static constexpr double DEFAULT_TIME_LIMIT = 120.0;
+  // Frames the title, and then the level's objectives, may take to show.
+  static constexpr int START_FRAME_LIMIT = 900;
 
   struct Options {
     int level = 0;  // 1-based

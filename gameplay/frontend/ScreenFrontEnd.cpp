@@ -1,0 +1,16 @@
+#include "gameplay/frontend/ScreenFrontEnd.h"
+
+#include "gameplay/level/LevelController.h"
+#include "gameplay/screens/ScreenButtons.h"
+
+ENGINE_REGISTER_TYPE(ScreenFrontEnd) { t.Field("_startButton", &ScreenFrontEnd::_startButton); }
+
+void ScreenFrontEnd::Awake() {
+  ScreenBaseProject::Awake();
+  ScreenButtons::Bind<&ScreenFrontEnd::BtnStart>(_startButton, this);
+}
+
+void ScreenFrontEnd::BtnStart() {
+  if (LevelController::_pExists()) LevelController::_pInstance()->LoadLevel();
+  ScreenButtons::PlayButtonSound();
+}

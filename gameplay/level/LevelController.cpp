@@ -1,0 +1,139 @@
+#include "gameplay/level/LevelController.h"
+
+#include <memory>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "foundation/singletons/Facades.h"
+#include "gameplay/GlobalDefines.h"
+#include "gameplay/level/GameController.h"
+#include "gameplay/level/LevelServices.h"
+#include "gameplay/path/LineDrawer.h"
+#include "gameplay/screens/ScreenLoading.h"
+#include "persistence/savedata/SaveDataFacade.h"
+#include "shell/scenes/DefaultSceneLoader.h"
+#include "shell/scenes/SceneLoader.h"
+#include "shell/screens/ScreenFacade.h"
+
+using GameDefines::GlobalDefines;
+using VeltoEngine::SaveData::SaveDataFacade;
+
+ENGINE_REGISTER_TYPE(LevelController) {
+  t.Field("_levelPickupCooldownMultiplier", &LevelController::_levelPickupCooldownMultiplier);
+}
+
+void LevelController::OnSingletonAwake() {
+  if (SaveDataFacade::HasKey(GlobalDefines::SK_LEVEL_INDEX))
+    _currentLevelIndex = SaveDataFacade::GetInt(GlobalDefines::SK_LEVEL_INDEX, 0);
+  engine::SceneManager::sceneLoaded().Add<&LevelController::FindLinePaths>(this);
+  InstallLevelServices();
+}
+
+void LevelController::OnSingletonDestroy() {
+  engine::SceneManager::sceneLoaded().Remove<&LevelController::FindLinePaths>(this);
+  LevelServices& services = LevelServices::Get();
+  services.currentLevelIndex = nullptr;
+  services.pickupCooldownSeconds = nullptr;
+  services.leaveRefusedLevel = nullptr;
+}
+
+// The level's objects ask the sequencer for the level number and the pickup
+// pause through the level services; a level refused at load leaves through it.
+void LevelController::InstallLevelServices() {
+  LevelServices& services = LevelServices::Get();
+  services.leaveRefusedLevel = [] {
+    if (LevelController::_pExists()) LevelController::_pInstance()->LeaveRefusedLevel();
+  };
+  services.currentLevelIndex = [] {
+    return LevelController::_pExists() ? LevelController::_pInstance()->_pCurrentLevelIndex() : 0;
+  };
+  services.pickupCooldownSeconds = [] {
+    return LevelController::_pExists() ? LevelController::_pInstance()->GetMultiplerForCurrentLevel()
+                                       : LevelServices::DEFAULT_PICKUP_COOLDOWN;
+  };
+}
+
+void LevelController::FindLinePaths(engine::Scene* /*scene*/, engine::LoadSceneMode /*mode*/) {
+  _levelLinePaths.clear();
+  for (LineDrawer* drawer : engine::FindObjectsOfType<LineDrawer>()) _levelLinePaths.emplace_back(drawer);
+  engine::Log::Info(std::string(DEBUG_LOG_PREFIX) + " FindLinePaths:" + std::to_string(_levelLinePaths.size()));
+}
+
+void LevelController::LoadLevel() {
+  std::string sceneName = GlobalDefines::LevelSceneName(_currentLevelIndex);
+  if (!DefaultSceneLoader::IsInBuildSettings(sceneName)) {
+    // After the last level: back to the title, and the next start plays the first level.
+    sceneName = GlobalDefines::SCENE_FRONT_END;
+    _currentLevelIndex = 0;
+    Save();
+  }
+  LoadSceneBehindLoadingScreen(sceneName);
+}
+
+void LevelController::LoadHome() { LoadSceneBehindLoadingScreen(GlobalDefines::SCENE_FRONT_END); }
+
+void LevelController::IncrementLevelIndex() {
+  // The index never wraps past the largest level number a scene list can hold.
+  if (_currentLevelIndex < INT32_MAX - 1) _currentLevelIndex += 1;
+  Save();
+}
+
+void LevelController::Save() { SaveDataFacade::SetInt(GlobalDefines::SK_LEVEL_INDEX, _currentLevelIndex); }
+
+float LevelController::GetMultiplerForCurrentLevel() const {
+  const int64_t entry = static_cast<int64_t>(_currentLevelIndex) + 1;
+  if (entry < 0 || entry >= static_cast<int64_t>(_levelPickupCooldownMultiplier.size())) {
+    engine::Log::Warning(std::string(DEBUG_LOG_PREFIX) + "GetMultiplerForCurrentLevel: no pickup cooldown for level " +
+                         std::to_string(entry) + "; using " + std::to_string(LevelServices::DEFAULT_PICKUP_COOLDOWN));
+    return LevelServices::DEFAULT_PICKUP_COOLDOWN;
+  }
+  return _levelPickupCooldownMultiplier[static_cast<size_t>(entry)];
+}
+
+void LevelController::ShowLoadingScreen(DCallback onComplete) {
+  ScreenFacade* facade = Facades<ScreenFacade>::Instance();
+  ScreenLoading* loading = ScreenLoading::_pInstance();
+  if (facade && loading) {
+    if (facade->ShowScreen(loading, true, true, onComplete)) return;
+    engine::Log::Error(std::string(DEBUG_LOG_PREFIX) + "ShowLoadingScreen: the loading screen was refused");
+  } else {
+    engine::Log::Warning(std::string(DEBUG_LOG_PREFIX) + "ShowLoadingScreen: no " +
+                         (facade ? "loading screen" : "screen manager") + "; loading without it");
+  }
+  // The load must not wait for a screen that will never complete.
+  if (onComplete) onComplete();
+}
+
+void LevelController::LoadSceneBehindLoadingScreen(const std::string& sceneName) {
+  engine::Ref<LevelController> self = this;
+  ShowLoadingScreen([self, sceneName] {
+    if (!self) return;
+    auto ended = std::make_shared<bool>(false);
+    const bool started = DefaultSceneLoader::LoadLevel(sceneName, true, false, true, [self, sceneName, ended] {
+      *ended = true;
+      if (self) self->OnSceneLoadEnded(sceneName);
+    });
+    // A refused name never calls back: treat it as a failed load.
+    if (!started && !*ended) self->OnSceneLoadEnded(sceneName);
+  });
+}
+
+// Nothing may leave the player on the loading screen: a level that did not
+// load sends them to the title; a title that did not load goes back to the
+// screen shown before the loading screen.
+void LevelController::OnSceneLoadEnded(const std::string& sceneName) {
+  if (SceneLoader::IsSceneLoadedLast(sceneName) && engine::SceneManager::GetSceneByName(sceneName)) return;
+  engine::Log::Error(std::string(DEBUG_LOG_PREFIX) + "Scene \"" + sceneName + "\" did not load");
+  if (sceneName != GlobalDefines::SCENE_FRONT_END) {
+    LoadHome();
+    return;
+  }
+  if (ScreenFacade* facade = Facades<ScreenFacade>::Instance()) facade->ShowPreviousScreen();
+}
+
+void LevelController::LeaveRefusedLevel() {
+  engine::Log::Error(std::string(DEBUG_LOG_PREFIX) + "Level scene " +
+                     GameDefines::GlobalDefines::LevelSceneName(_currentLevelIndex) + " was refused; returning to the title");
+  LoadHome();
+}

@@ -1,0 +1,56 @@
+#include "gameplay/runner/GameDriver.h"
+
+#include "engine/content/Content.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Initialisers.h"
+#include "engine/core/Runtime.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/RectTransformUtility.h"
+
+GameDriver::GameDriver(std::shared_ptr<engine::ManualClock> clock, std::shared_ptr<engine::SimulatedInput> input)
+    : _clock(std::move(clock)), _input(std::move(input)) {}
+
+void GameDriver::RunInitialisers() {
+  if (engine::SceneManager::BuildScenes().empty()) engine::Content::Initialise();
+  engine::Initialisers::RunPhase(engine::InitPhase::SubsystemRegistration);
+  engine::Initialisers::RunPhase(engine::InitPhase::AfterAssembliesLoaded);
+  engine::Initialisers::RunPhase(engine::InitPhase::BeforeSceneLoad);
+}
+
+void GameDriver::LoadFirstScene() {
+  if (!engine::SceneManager::BuildScenes().empty()) engine::SceneManager::LoadScene(0);
+  engine::Initialisers::RunPhase(engine::InitPhase::AfterSceneLoad);
+}
+
+void GameDriver::StepFrame() {
+  _clock->Advance(FRAME_SECONDS);
+  engine::Runtime::Get().RunFrame();
+  ++_frames;
+}
+
+bool GameDriver::StepUntil(const std::function<bool()>& done, int limit) {
+  for (int i = 0; i < limit; ++i) {
+    if (done()) return true;
+    StepFrame();
+  }
+  return done();
+}
+
+engine::Vector2 GameDriver::ScreenCentreOf(const engine::ui::Button& button) {
+  const auto* rect = button.gameObject()->GetComponent<engine::ui::RectTransform>();
+  if (!rect) return {0, 0};
+  engine::Vector3 corners[4];
+  rect->GetWorldCorners(corners);
+  const engine::Vector3 centre = (corners[0] + corners[2]) * 0.5f;
+  return engine::ui::RectTransformUtility::WorldToScreenPoint(nullptr, centre);
+}
+
+bool GameDriver::Press(const engine::ui::Button* button) {
+  if (!engine::IsPresent(button) || !button->isActiveAndEnabled()) return false;
+  _input->Tap(ScreenCentreOf(*button));
+  StepFrame();
+  StepFrame();
+  return true;
+}

@@ -1,0 +1,3 @@
+#include "gameplay/screens/ScreenLoading.h"
+
+ENGINE_REGISTER_TYPE(ScreenLoading) {}
