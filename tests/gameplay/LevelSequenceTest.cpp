@@ -1,0 +1,205 @@
+// The level sequence played from the application's start: the title's start
+// button, the saved level index, continue, replay, home and restart, and
+// levels that fail to load or are refused.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "GameFlowSupport.h"
+#include "engine/core/Log.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "gameplay/screens/LevelObjective.h"
+
+namespace gameflow {
+namespace {
+
+class LevelSequenceTest : public GameFlowTest {};
+
+TEST_F(LevelSequenceTest, PlaysFromTheTitleThroughContinueAndResumesAfterARestart) {
+  StartGame();
+  EXPECT_EQ(LevelController::_pInstance()->_pCurrentLevelIndex(), 0);
+  PressTitleStart();
+  EXPECT_EQ(ActiveSceneName(), "ZerkLevel1");
+  PressInGameStart();
+  EndLevel(EGameState::LEVEL_COMPLETE);
+  ScreenOverlayLevelComplete* complete = ScreenOverlayLevelComplete::_pInstance();
+  ASSERT_TRUE(complete->_pIsShowing());
+
+  ASSERT_TRUE(Press(complete->_continueButton));
+  EXPECT_EQ(StoredIndex(), 1);  // stored before the next level loads
+  ASSERT_TRUE(StepUntil([] { return ObjectivesShowing(); }));
+  EXPECT_EQ(ActiveSceneName(), "ZerkLevel2");
+  EXPECT_FALSE(complete->_pIsShowing());
+
+  RestartApplication();
+  EXPECT_EQ(LevelController::_pInstance()->_pCurrentLevelIndex(), 1);
+  PressTitleStart();
+  EXPECT_EQ(ActiveSceneName(), "ZerkLevel2");
+}
+
+TEST_F(LevelSequenceTest, ContinueOnTheLastLevelGoesToTheTitleAndTheNextStartPlaysTheFirst) {
+  StartGame(2);
+  PressTitleStart();
+  EXPECT_EQ(ActiveSceneName(), "ZerkLevel3");
+  PressInGameStart();
+  EndLevel(EGameState::LEVEL_COMPLETE);
+  ASSERT_TRUE(Press(ScreenOverlayLevelComplete::_pInstance()->_continueButton));
+  ASSERT_TRUE(StepUntil([] { return TitleShowing(); }));
+  EXPECT_EQ(StoredIndex(), 0);
+  EXPECT_EQ(LevelController::_pInstance()->_pCurrentLevelIndex(), 0);
+  EXPECT_TRUE(LevelController::_pInstance()->_pLevelLinePaths().empty());
+  PressTitleStart();
+  EXPECT_EQ(ActiveSceneName(), "ZerkLevel1");
+}
+
+// Each overlay button of each ending, pressed through the pointer.
+TEST_F(LevelSequenceTest, OverlayButtonsReplayOrGoHomeAndKeepTheIndex) {
+  struct Case {
+    const char* name;
+    EGameState ending;
+    std::function<engine::ui::Button*()> button;
+    const char* scene;
+  };
+  const Case cases[] = {
+      {"game over, replay", EGameState::GAME_OVER,
+       [] { return ScreenOverlayGameOver::_pInstance()->_replayButton.Get(); }, "ZerkLevel2"},
+      {"game over, home", EGameState::GAME_OVER, [] { return ScreenOverlayGameOver::_pInstance()->_homeButton.Get(); },
+       "FrontEnd"},
+      {"level complete, replay", EGameState::LEVEL_COMPLETE,
+       [] { return ScreenOverlayLevelComplete::_pInstance()->_replayButton.Get(); }, "ZerkLevel2"},
+      {"level complete, home", EGameState::LEVEL_COMPLETE,
+       [] { return ScreenOverlayLevelComplete::_pInstance()->_homeButton.Get(); }, "FrontEnd"},
+  };
+  StartGame(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!ObjectivesShowing()) PressTitleStart();
+    ASSERT_EQ(ActiveSceneName(), "ZerkLevel2");
+    const GameController* before = Controller();
+    PressInGameStart();
+    EndLevel(c.ending);
+    ASSERT_TRUE(Press(c.button()));
+    const std::string scene = c.scene;
+    ASSERT_TRUE(StepUntil([&] {
+      return scene == "FrontEnd" ? TitleShowing() : ObjectivesShowing() && Controller() != before;
+    }));
+    EXPECT_EQ(ActiveSceneName(), scene);
+    EXPECT_EQ(LevelController::_pInstance()->_pCurrentLevelIndex(), 1);
+    EXPECT_FALSE(ScreenOverlayGameOver::_pInstance()->_pIsShowing());
+    EXPECT_FALSE(ScreenOverlayLevelComplete::_pInstance()->_pIsShowing());
+  }
+}
+
+TEST_F(LevelSequenceTest, RestartReloadsTheLevelDuringPlayAndDoesNothingUnderAnOverlay) {
+  StartGame();
+  PressTitleStart();
+  PressInGameStart();
+  ScreenInGame* screen = ScreenInGame::_pInstance();
+  ASSERT_TRUE(screen->_restartButton->activeSelf());
+  const GameController* first = Controller();
+  ASSERT_TRUE(Press(screen->_restartButton->GetComponent<engine::ui::Button>()));
+  ASSERT_TRUE(StepUntil([&] { return ObjectivesShowing() && Controller() != first; }));
+  EXPECT_EQ(ActiveSceneName(), "ZerkLevel1");
+  EXPECT_FALSE(screen->_restartButton->activeSelf());  // hidden again until start
+
+  PressInGameStart();
+  EndLevel(EGameState::GAME_OVER);
+  EXPECT_FALSE(screen->_restartButton->activeSelf());
+  EXPECT_FALSE(screen->_fastForwardButton->activeSelf());
+  const GameController* failed = Controller();
+  screen->BtnOnReset();  // the handler itself, as the button is hidden
+  StepFrames(30);
+  EXPECT_EQ(Controller(), failed);
+  EXPECT_TRUE(ScreenOverlayGameOver::_pInstance()->_pIsShowing());
+}
+
+TEST_F(LevelSequenceTest, GameOverAndAShownLevelCompleteAreFinal) {
+  StartGame();
+  PressTitleStart();
+  PressInGameStart();
+  EndLevel(EGameState::GAME_OVER);
+  EndLevel(EGameState::LEVEL_COMPLETE);
+  EndLevel(EGameState::GAME_OVER);
+  EXPECT_EQ(Controller()->_pGameState(), EGameState::GAME_OVER);
+  EXPECT_TRUE(ScreenOverlayGameOver::_pInstance()->_pIsShowing());
+  EXPECT_FALSE(ScreenOverlayLevelComplete::_pInstance()->_pIsShowing());
+
+  ASSERT_TRUE(Press(ScreenOverlayGameOver::_pInstance()->_replayButton));
+  ASSERT_TRUE(StepUntil([] { return ObjectivesShowing(); }));
+  PressInGameStart();
+  EndLevel(EGameState::LEVEL_COMPLETE);
+  EndLevel(EGameState::GAME_OVER);
+  EXPECT_EQ(Controller()->_pGameState(), EGameState::LEVEL_COMPLETE);
+  EXPECT_TRUE(ScreenOverlayLevelComplete::_pInstance()->_pIsShowing());
+  EXPECT_FALSE(ScreenOverlayGameOver::_pInstance()->_pIsShowing());
+}
+
+TEST_F(LevelSequenceTest, ObjectiveLinesFollowTheLevelInItsOrder) {
+  StartGame(1);
+  PressTitleStart();
+  PressInGameStart();
+  EndLevel(EGameState::LEVEL_COMPLETE);
+  ScreenInGame* screen = ScreenInGame::_pInstance();
+  const std::vector<engine::Ref<engine::GameObject>> levelTwoLines = screen->_pLevelObjectiveObjs();
+  ASSERT_EQ(levelTwoLines.size(), 2u);
+  ASSERT_TRUE(Press(ScreenOverlayLevelComplete::_pInstance()->_continueButton));
+  ASSERT_TRUE(StepUntil([] { return ObjectivesShowing(); }));
+
+  for (const auto& line : levelTwoLines) EXPECT_FALSE(line) << "a line of the previous level is left";
+  const std::vector<LevelData>& data = Controller()->_pLevelData();
+  const auto& lines = screen->_pLevelObjectiveObjs();
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(data.size(), 3u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    ASSERT_TRUE(lines[i]);
+    EXPECT_EQ(lines[i]->transform()->parent(), screen->_objectivesRoot->transform());
+    const auto* objective = lines[i]->GetComponent<LevelObjective>();
+    ASSERT_NE(objective, nullptr);
+    EXPECT_EQ(objective->_objectiveText->text(),
+              LevelObjective::FormatObjective(data[i]._requiredBoxes, data[i]._boxColour));
+  }
+  EXPECT_EQ(screen->_levelText->text(), "3");
+}
+
+// A level that is in the scene list but cannot be loaded, and one whose
+// scene lacks what the level needs: both end on the title with an error,
+// never on the loading screen.
+TEST_F(LevelSequenceTest, ALevelThatFailsToLoadOrIsRefusedReturnsToTheTitle) {
+  const std::filesystem::path content = dataFolder() / "content";
+  std::filesystem::copy(engine::Paths::ContentPath(), content, std::filesystem::copy_options::recursive);
+  {
+    // Level 2 holds a controller and nothing it needs; level 3 has no file.
+    std::ofstream out(content / "scenes" / "ZerkLevel2.scene.json", std::ios::trunc);
+    out << R"({"objects": [{"id": 1, "name": "GameController", "components": [{"type": "GameController"}]}]})";
+  }
+  std::filesystem::remove(content / "scenes" / "ZerkLevel3.scene.json");
+  engine::Paths::SetContentPath(content.string());
+  engine::Content::Initialise();
+
+  struct Case {
+    int savedIndex;
+    const char* message;
+  };
+  for (const Case& c : {Case{1, "ZerkLevel2.scene.json was refused"}, Case{2, "Scene \"ZerkLevel3\" did not load"}}) {
+    SCOPED_TRACE(c.message);
+    engine::LogCapture errors;
+    StartGame(c.savedIndex);
+    ASSERT_TRUE(Press(ScreenFrontEnd::_pInstance()->_startButton));
+    StepFrames(10);
+    ASSERT_TRUE(StepUntil([] { return TitleShowing(); })) << "stuck on " << ActiveSceneName();
+    EXPECT_TRUE(errors.Contains(engine::LogType::Error, c.message));
+    EXPECT_EQ(LevelController::_pInstance()->_pCurrentLevelIndex(), c.savedIndex);
+    engine::ResetEngine();
+    engine::Paths::SetPersistentDataPath(dataFolder().string());
+    engine::Paths::SetContentPath(content.string());
+    engine::Content::Initialise();
+    engine::Time::SetClock(_clock);
+    _input = engine::SimulatedInput::Install();
+    _driver = std::make_unique<GameDriver>(_clock, _input);
+  }
+}
+
+}  // namespace
+}  // namespace gameflow
