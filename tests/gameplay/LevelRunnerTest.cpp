@@ -143,7 +143,11 @@ class BrokenLevelTest : public LevelRunnerTest {
     const fs::path root = dataFolder() / "content";
     fs::create_directories(root / "scenes");
     fs::copy(ShippedContent() / "templates", root / "templates", fs::copy_options::recursive);
-    std::ofstream(root / "scenes" / "build.json") << R"({"scenes": ["ZerkLevel1"]})";
+    // The runner starts the game from its boot scene and title, as a player does.
+    for (const char* scene : {"Boot", "FrontEnd"})
+      fs::copy_file(ShippedContent() / "scenes" / (std::string(scene) + ".scene.json"),
+                    root / "scenes" / (std::string(scene) + ".scene.json"));
+    std::ofstream(root / "scenes" / "build.json") << R"({"scenes": ["Boot", "FrontEnd", "ZerkLevel1"]})";
     std::ofstream(root / "scenes" / "ZerkLevel1.scene.json") << sceneText;
     _solution = dataFolder() / "solution.json";
     std::ofstream(_solution) << R"({"expect": {"state": "LEVEL_COMPLETE"},
@@ -170,6 +174,7 @@ std::string Scene(const std::string& levelData, bool withGround = true) {
     {"name": "ForkLiftRed", "template": "ForkLift", "components": [{"type": "ForkLift", "id": 100, "fields": {"_colour": "RED"}}]},
     {"name": "PathRed", "components": [{"type": "LineRenderer"}, {"type": "LineDrawer", "id": 110}]},
     {"name": "ConveyorRed", "template": "Conveyor", "transform": {"position": [6, 0, 0]}, "components": [{"type": "Conveyor", "id": 120}]},
+    {"name": "ShowInGameScreen", "components": [{"type": "ScreenFlowInit", "fields": {"_screenName": "ScreenInGame"}}]},
     {"name": "GameController", "components": [{"type": "GameController", "fields": {"_levelData": )" +
                         levelData + R"(}}]})";
   if (withGround)
