@@ -7,7 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/RectTransformUtility.h"
+#include "foundation/extensions/GeometryExtensions.h"
 
 GameDriver::GameDriver(std::shared_ptr<engine::ManualClock> clock, std::shared_ptr<engine::SimulatedInput> input)
     : _clock(std::move(clock)), _input(std::move(input)) {}
@@ -39,12 +39,8 @@ bool GameDriver::StepUntil(const std::function<bool()>& done, int limit) {
 }
 
 engine::Vector2 GameDriver::ScreenCentreOf(const engine::ui::Button& button) {
-  const auto* rect = button.gameObject()->GetComponent<engine::ui::RectTransform>();
-  if (!rect) return {0, 0};
-  engine::Vector3 corners[4];
-  rect->GetWorldCorners(corners);
-  const engine::Vector3 centre = (corners[0] + corners[2]) * 0.5f;
-  return engine::ui::RectTransformUtility::WorldToScreenPoint(nullptr, centre);
+  const engine::Rect rect = Extensions::GetScreenSpaceRect(button.gameObject()->GetComponent<engine::ui::RectTransform>());
+  return {rect.x + rect.width / 2, rect.y + rect.height / 2};
 }
 
 bool GameDriver::Press(const engine::ui::Button* button) {

@@ -12,17 +12,12 @@ void FastForwardButton::Start() {
 }
 
 void FastForwardButton::FixedUpdate() {
-  if (_heldDown != prevHeldDownState) {
-    engine::Time::SetTimeScale(_heldDown ? FAST_TIME_SCALE : 1.0f);
-    engine::Log::Info(std::string("FastForwardButton:") + (_heldDown ? "True" : "False"));
+  const bool heldDown = _pHeldDown();
+  if (heldDown != prevHeldDownState) {
+    engine::Time::SetTimeScale(heldDown ? FAST_TIME_SCALE : 1.0f);
+    engine::Log::Info(std::string("FastForwardButton:") + (heldDown ? "True" : "False"));
   }
-  prevHeldDownState = _heldDown;
+  prevHeldDownState = heldDown;
 }
 
 void FastForwardButton::ForceReset() { engine::Time::SetTimeScale(1.0f); }
-
-// A button hidden while held (the level ended) is no longer held.
-void FastForwardButton::OnDisable() { _heldDown = false; }
-
-void FastForwardButton::OnPointerDown(engine::ui::PointerEventData& /*eventData*/) { _heldDown = true; }
-void FastForwardButton::OnPointerUp(engine::ui::PointerEventData& /*eventData*/) { _heldDown = false; }
