@@ -1,5 +1,5 @@
-// The in-game screen with a level's objectives, and the level-complete
-// overlay over the level, drawn in a real window (skipped without a
+// The title, the in-game screen with a level's objectives, and the
+// level-complete overlay over the level, drawn in a real window (skipped without a
 // display) and checked in the pictures: buttons, objective text and stars
 // in the game's colours. The pictures stay in screenshots/ beside the tests.
 #include <algorithm>
@@ -92,8 +92,11 @@ const engine::Color BUTTON_YELLOW{0.98f, 0.76f, 0.10f, 1};
 const engine::Color BUTTON_BLUE{0.25f, 0.62f, 0.92f, 1};
 const engine::Color OBJECTIVE_YELLOW{1, 1, 0, 1};
 
-TEST_F(GameScreensScreenshotTest, InGameObjectivesAndTheLevelCompleteOverlay) {
+TEST_F(GameScreensScreenshotTest, TitleInGameObjectivesAndTheLevelCompleteOverlay) {
   StartGame();
+  const engine::Image title = Capture("title.png");
+  const ScreenRect play = RectOf(*ScreenFrontEnd::_pInstance()->_startButton);
+  EXPECT_GT(CountNear(title, play, BUTTON_YELLOW, 12), Area(play) * 6 / 10);
   PressTitleStart();
   ScreenInGame* screen = ScreenInGame::_pInstance();
   const engine::Image objectives = Capture("ingame_objectives.png");
