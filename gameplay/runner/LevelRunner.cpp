@@ -357,6 +357,8 @@ int LevelRunner::Main(int argc, char** argv) {
     return 2;
   }
   engine::Paths::SetPersistentDataPath(dataFolder.string());
+  // A headless run plays no sound through the machine's device, unless asked to.
+  if (options->headless) setenv("WAREHOUSE_AUDIO_OUTPUT", "silent", 0);
   Outcome outcome;
   const bool played = Play(*options, outcome, error);
   int code = 2;

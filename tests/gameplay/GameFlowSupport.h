@@ -30,6 +30,7 @@
 #include "gameplay/screens/ScreenOverlayGameOver.h"
 #include "gameplay/screens/ScreenOverlayLevelComplete.h"
 #include "persistence/savedata/SaveDataFacade.h"
+#include "persistence/time/InternetTime.h"
 
 namespace gameflow {
 
@@ -54,6 +55,7 @@ class GameFlowTest : public engine::testing::EngineTest {
   // The application's start up to its title screen; `savedIndex` is a level
   // index already in the save data, as a returning player has it.
   void StartGame(std::optional<int> savedIndex = std::nullopt) {
+    VeltoEngine::InternetTime::SetDefaultTimeServerUrl("http://127.0.0.1:9/");  // no network in tests
     GameDriver::RunInitialisers();
     GameDriver::LoadFirstScene();
     _driver->StepFrame();  // the app-open event loads the save data

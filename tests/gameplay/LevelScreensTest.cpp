@@ -1,11 +1,19 @@
 // The in-game screen's objective lines, the level-complete overlay's star
 // reveal and the fast-forward button, on the shipped screens in play.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "GameFlowSupport.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Button.h"
 #include "gameplay/feedback/GameFeedback.h"
+#include "engine/audio/AudioSource.h"
+#include "shell/sound/SoundFacade.h"
+#include "shell/sound/SoundFacadePool.h"
 #include "gameplay/screens/FastForwardButton.h"
 #include "gameplay/screens/LevelObjective.h"
 
@@ -33,25 +41,12 @@ TEST(LevelObjectiveText, NamesTheShownColourAndCount) {
 
 class LevelScreensTest : public GameFlowTest {
  protected:
-  struct Played {
-    std::string group;
-    double at;
-  };
-  std::vector<Played> played;
-
-  void InstallSound() {
-    GameSound::Backend backend;
-    backend.play = [this](const std::string& group, engine::Transform*, float, bool) {
-      played.push_back({group, engine::Time::time()});
-      return static_cast<GameSound::VoiceId>(played.size());
-    };
-    GameSound::Install(std::move(backend));
-  }
-  std::vector<Played> Stars() const {
-    std::vector<Played> out;
-    for (const Played& p : played)
-      if (p.group.rfind("STAR_", 0) == 0) out.push_back(p);
-    return out;
+  // Voices of a sound group sounding now (the boot scene's sound facade).
+  static int Playing(const std::string& group) {
+    std::vector<engine::AudioSource*> voices;
+    if (VeltoEngine::SoundFacade* sound = VeltoEngine::SoundFacade::_pInstance())
+      sound->_pOneShotPool()->FindActiveAudioSources(group, voices, true);
+    return static_cast<int>(std::count_if(voices.begin(), voices.end(), [](auto* v) { return v->isPlaying(); }));
   }
 };
 
@@ -65,8 +60,8 @@ TEST_F(LevelScreensTest, StarsClampToOneToThree) {
 }
 
 TEST_F(LevelScreensTest, TwoStarsShowAtOnceAndSoundHalfASecondThenAQuarterApart) {
-  InstallSound();
   StartGame();
+  ASSERT_TRUE(GameSound::_pExists());
   PressTitleStart();
   PressInGameStart();
   ScreenOverlayLevelComplete* overlay = ScreenOverlayLevelComplete::_pInstance();
@@ -77,29 +72,34 @@ TEST_F(LevelScreensTest, TwoStarsShowAtOnceAndSoundHalfASecondThenAQuarterApart)
   EXPECT_TRUE(overlay->_star1Obj->activeSelf());
   EXPECT_TRUE(overlay->_star2Obj->activeSelf());
   EXPECT_FALSE(overlay->_star3Obj->activeSelf());
-  StepFrames(90);
-  const std::vector<Played> stars = Stars();
-  ASSERT_EQ(stars.size(), 2u);
-  EXPECT_EQ(stars[0].group, "STAR_1");
-  EXPECT_EQ(stars[1].group, "STAR_2");
-  EXPECT_NEAR(stars[0].at - shownAt, 0.5, 1.5 / 60);
-  EXPECT_NEAR(stars[1].at - stars[0].at, 0.25, 1.5 / 60);
+
+  // The game time at which each star's sound first plays.
+  std::map<std::string, double> firstPlayed;
+  for (int frame = 0; frame < 90; ++frame) {
+    for (const char* group : {"STAR_1", "STAR_2", "STAR_3"})
+      if (!firstPlayed.count(group) && Playing(group) > 0) firstPlayed[group] = engine::Time::time();
+    _driver->StepFrame();
+  }
+  ASSERT_EQ(firstPlayed.size(), 2u);
+  ASSERT_EQ(firstPlayed.count("STAR_3"), 0u);
+  EXPECT_NEAR(firstPlayed["STAR_1"] - shownAt, 0.5, 1.5 / 60);
+  EXPECT_NEAR(firstPlayed["STAR_2"] - firstPlayed["STAR_1"], 0.25, 1.5 / 60);
   EXPECT_EQ(overlay->_pStartRating(), 0);
 }
 
 TEST_F(LevelScreensTest, EveryButtonPressPlaysTheButtonSound) {
-  InstallSound();
   StartGame();
-  auto presses = [this] {
-    return std::count_if(played.begin(), played.end(), [](const Played& p) { return p.group == "BUTTON_PRESS"; });
-  };
-  PressTitleStart();
-  EXPECT_EQ(presses(), 1);
-  PressInGameStart();
-  EXPECT_EQ(presses(), 2);
+  int before = Playing("BUTTON_PRESS");
+  ASSERT_TRUE(Press(ScreenFrontEnd::_pInstance()->_startButton));
+  EXPECT_EQ(Playing("BUTTON_PRESS"), before + 1);
+  ASSERT_TRUE(StepUntil([] { return ObjectivesShowing(); }));
+  before = Playing("BUTTON_PRESS");
+  ASSERT_TRUE(Press(ScreenInGame::_pInstance()->_startButton));
+  EXPECT_EQ(Playing("BUTTON_PRESS"), before + 1);
   EndLevel(EGameState::GAME_OVER);
+  before = Playing("BUTTON_PRESS");
   ASSERT_TRUE(Press(ScreenOverlayGameOver::_pInstance()->_replayButton));
-  EXPECT_EQ(presses(), 3);
+  EXPECT_EQ(Playing("BUTTON_PRESS"), before + 1);
 }
 
 TEST_F(LevelScreensTest, FastForwardRunsTripleWhileHeldAndALevelEndPutsItBack) {

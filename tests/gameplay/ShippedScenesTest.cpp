@@ -1,6 +1,7 @@
 // The shipped build's scene list and scenes, loaded with every layer's
-// types present: the list starts with "Boot", then the title, then the
-// levels numbered from 1, and each scene loads without an error.
+// types present: the list runs from "Boot" through the title to the levels
+// numbered from 1, each scene after Boot loads without an error, and the
+// boot scene brings the game up to its title.
 #include <string>
 #include <vector>
 
@@ -12,31 +13,49 @@
 #include "engine/platform/Paths.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/testing/EngineTest.h"
+#include "GameFlowSupport.h"
+#include "foundation/singletons/Facades.h"
+#include "gameplay/screens/ScreenLoading.h"
+#include "shell/screens/ScreenFacade.h"
+#include "shell/screens/standard/ErrorScreen.h"
+#include "shell/screens/standard/LoadingScreen.h"
 
 namespace {
 
 class ShippedScenesTest : public engine::testing::EngineTest {};
 
-TEST_F(ShippedScenesTest, TheBuildStartsWithALoadableBootSceneAndEverySceneLoadsCleanly) {
+TEST_F(ShippedScenesTest, TheListRunsFromBootThroughTheTitleToTheLevelsAndEachSceneLoadsCleanly) {
   engine::Paths::SetContentPath({});
   engine::Content::Initialise();
   const std::vector<std::string> expected = {"Boot", "FrontEnd", "ZerkLevel1", "ZerkLevel2", "ZerkLevel3"};
   ASSERT_EQ(engine::SceneManager::BuildScenes(), expected);
-  engine::Scene* boot = engine::SceneManager::LoadScene(0);
-  ASSERT_NE(boot, nullptr);
-  EXPECT_EQ(boot->name(), "Boot");
-  bool hasBootRoot = false;
-  for (engine::GameObject* root : boot->GetRootGameObjects()) hasBootRoot = hasBootRoot || root->GetName() == "Boot";
-  EXPECT_TRUE(hasBootRoot);
-  EXPECT_EQ(log().Count(engine::LogType::Error), 0u);
-
-  for (const std::string& name : expected) {
-    SCOPED_TRACE(name);
+  ASSERT_NE(engine::SceneManager::LoadScene(0), nullptr);
+  for (size_t i = 1; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i]);
     log().Clear();
-    ASSERT_NE(engine::SceneManager::LoadScene(name), nullptr);
-    for (const auto& entry : log().Entries())
-      EXPECT_NE(entry.type, engine::LogType::Error) << entry.message;
+    ASSERT_NE(engine::SceneManager::LoadScene(expected[i]), nullptr);
+    for (const auto& entry : log().Entries()) EXPECT_NE(entry.type, engine::LogType::Error) << entry.message;
   }
+}
+
+// The packaged boot scene as the game starts it: the screens come up and
+// the title shows, with no error or warning on the way.
+class BootToTitleTest : public gameflow::GameFlowTest {};
+
+TEST_F(BootToTitleTest, TheBootSceneBringsUpTheScreensAndTheTitleWithoutErrors) {
+  StartGame();
+  ScreenFacade* facade = Facades<ScreenFacade>::Instance();
+  ASSERT_NE(facade, nullptr);
+  ASSERT_TRUE(StepUntil([facade] { return !facade->_pIsAnyScreenTweening(); }));
+  ASSERT_NE(facade->_pCurrentScreen(), nullptr);
+  EXPECT_EQ(facade->_pCurrentScreen()->_pScreenName(), "ScreenFrontEnd");
+  EXPECT_NE(LoadingScreen::_pInstance(), nullptr);
+  EXPECT_NE(ErrorScreen::_pInstance(), nullptr);
+  EXPECT_NE(ScreenLoading::_pInstance(), nullptr);
+  EXPECT_EQ(log().Count(engine::LogType::Error), 0u);
+  // The only warning allowed is the internet clock's failed sync (no network in tests).
+  for (const auto& e : log().Entries())
+    if (e.type == engine::LogType::Warning && e.message.rfind("[InternetTime]", 0) != 0) ADD_FAILURE() << e.message;
 }
 
 }  // namespace

@@ -155,37 +155,3 @@ TEST_F(ScreenDemoBadContentTest, WhenStartUpShowsNoScreenTheErrorScreenSaysWhich
 }
 
 }  // namespace
-
-namespace {
-
-// The packaged boot scene as the game starts it (the internet clock pointed
-// at a closed local port: no network in tests).
-class BootScreensTest : public engine::testing::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    engine::Content::Initialise();
-    VeltoEngine::InternetTime::SetDefaultTimeServerUrl("http://127.0.0.1:9/");
-    for (auto phase : {engine::InitPhase::SubsystemRegistration, engine::InitPhase::AfterAssembliesLoaded,
-                       engine::InitPhase::BeforeSceneLoad})
-      engine::Initialisers::RunPhase(phase);
-  }
-};
-
-TEST_F(BootScreensTest, TheBootSceneBringsUpTheScreensAndShowsTheFirstOneWithoutErrors) {
-  ASSERT_NE(engine::SceneManager::LoadScene("Boot"), nullptr);
-  engine::Initialisers::RunPhase(engine::InitPhase::AfterSceneLoad);
-  ScreenFacade* facade = Facades<ScreenFacade>::Instance();
-  ASSERT_NE(facade, nullptr);
-  for (int i = 0; i < 120 && !(facade->_pCurrentScreen() && !facade->_pIsAnyScreenTweening()); ++i) StepFrame();
-  ASSERT_NE(facade->_pCurrentScreen(), nullptr);
-  EXPECT_EQ(facade->_pCurrentScreen()->_pScreenName(), "DemoScreenA");
-  EXPECT_NE(LoadingScreen::_pInstance(), nullptr);
-  EXPECT_NE(ErrorScreen::_pInstance(), nullptr);
-  EXPECT_EQ(log().Count(engine::LogType::Error), 0u);
-  // The only warning allowed is the internet clock's failed sync (no network).
-  for (const auto& e : log().Entries())
-    if (e.type == engine::LogType::Warning && e.message.rfind("[InternetTime]", 0) != 0) ADD_FAILURE() << e.message;
-}
-
-}  // namespace
