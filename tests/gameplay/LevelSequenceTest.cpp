@@ -182,7 +182,7 @@ TEST_F(LevelSequenceTest, ALevelThatFailsToLoadOrIsRefusedReturnsToTheTitle) {
     int savedIndex;
     const char* message;
   };
-  for (const Case& c : {Case{1, "ZerkLevel2.scene.json was refused"}, Case{2, "Scene \"ZerkLevel3\" did not load"}}) {
+  for (const Case& c : {Case{1, "Level scene ZerkLevel2 was refused"}, Case{2, "Scene \"ZerkLevel3\" did not load"}}) {
     SCOPED_TRACE(c.message);
     engine::LogCapture errors;
     StartGame(c.savedIndex);
