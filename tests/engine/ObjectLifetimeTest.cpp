@@ -10,6 +10,7 @@
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/testing/EngineTest.h"
 
 // Objects created and destroyed from every corner of the frame: nothing the
@@ -97,6 +98,29 @@ TEST_F(ObjectLifetimeTest, BehaviourMadeAfterTheStartPassAndDestroyedThatFrameIs
     engine::DestroyImmediate(host);
     StepFrame();
   }
+}
+
+// An asynchronous load builds its scene after the Start pass; a behaviour of
+// it destroyed later in that frame must not reach the next frame's pass.
+TEST_F(ObjectLifetimeTest, BehaviourOfAnAsyncLoadedSceneDestroyedInItsFirstFrameIsSkipped) {
+  engine::SceneManager::SetBuildScenes({"First", "Loaded"});
+  engine::SceneManager::SetSceneBuilder([](engine::Scene& scene, const std::string& name) {
+    if (name == "Loaded") GameObject::Create("loaded", &scene)->AddComponent<Counted>();
+    return true;
+  });
+  engine::SceneManager::LoadScene("First");
+  auto load = engine::SceneManager::LoadSceneAsync("Loaded", engine::LoadSceneMode::Additive);
+  int destroyed = 0;
+  runtime().AddStageHook(FrameStage::LateUpdate, "destroy the new object", [&destroyed] {
+    if (GameObject* go = GameObject::Find("loaded")) {
+      engine::Destroy(go);
+      ++destroyed;
+    }
+  });
+  for (int i = 0; i < 20 && !load->IsDone(); ++i) StepFrame();
+  StepFrames(2);
+  EXPECT_TRUE(load->IsDone());
+  EXPECT_EQ(destroyed, 1);
 }
 
 TEST_F(ObjectLifetimeTest, ComponentSpawnedFromARoutineThatDestroysItselfInAwakeIsGone) {
