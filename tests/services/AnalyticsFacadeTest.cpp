@@ -187,11 +187,11 @@ TEST_F(AnalyticsFacadeTest, FailedEventsAreCountedInOneWarning) {
 
 TEST_F(AnalyticsFacadeTest, ASecondFacadeRemovesItsObjectAndTheFirstKeepsWorking) {
   RecordingSystem* system = AddSystem(EGlobalDataHandling::NONE);
-  engine::GameObject* other = engine::GameObject::Create("Other");
+  engine::Ref<engine::GameObject> other = engine::GameObject::Create("Other");
   other->AddComponent<AnalyticsFacade>();
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "[AnalyticsFacade] Instance already exists"));
   Frame();
-  EXPECT_FALSE(engine::IsPresent(other));
+  EXPECT_FALSE(other);
   EXPECT_EQ(AnalyticsFacade::_pInstance(), _facade);
   ASSERT_EQ(Start(), InitialisationState::FINISHED);
   AnalyticsFacade::CustomEvent("E");
