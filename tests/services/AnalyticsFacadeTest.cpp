@@ -101,7 +101,9 @@ TEST_F(AnalyticsFacadeTest, GlobalDataIsPushedToSetOneOnlyWhenItChanges) {
     setOne->calls.clear();
     AnalyticsFacade::SetGlobalData(c.key, c.value);
     EXPECT_EQ(setOne->calls.size(), c.pushed ? 1u : 0u) << c.what;
-    if (c.pushed) EXPECT_EQ(setOne->calls[0].data, (AnalyticsData{{c.key, c.value.value_or(AnalyticsValue{})}})) << c.what;
+    if (c.pushed) {
+      EXPECT_EQ(setOne->calls[0].data, (AnalyticsData{{c.key, c.value.value_or(AnalyticsValue{})}})) << c.what;
+    }
   }
   EXPECT_TRUE(none->CallsOf("SetGlobalData").empty());
   EXPECT_EQ(AnalyticsFacade::_pGlobalData(), (AnalyticsData{{"N", true}}));
@@ -141,7 +143,9 @@ TEST_F(AnalyticsFacadeTest, QueuedEventsLeaveSpacedInFrameTime) {
     const size_t before = system->CallsOf("CustomEvent").size();
     state = _facade->OnUpdateInitialising();
     if (system->CallsOf("CustomEvent").size() > before) sentAtStep.push_back(step);
-    if (state == InitialisationState::FINISHED) EXPECT_EQ(sentAtStep.size(), 3u);
+    if (state == InitialisationState::FINISHED) {
+      EXPECT_EQ(sentAtStep.size(), 3u);
+    }
   }
   EXPECT_EQ(sentAtStep, (std::vector<int>{1, 9, 17}));
   EXPECT_EQ(state, InitialisationState::FINISHED);

@@ -165,7 +165,9 @@ TEST_F(FacebookFacadeTest, BadGraphAnswersAreLoggedAndStoreNothing) {
     FacebookFacade::RefreshFriends([&] { done = true; });
     EXPECT_TRUE(done) << c.what;
     EXPECT_EQ(FacebookFacade::_pIsFriendsListValid(), c.stored) << c.what;
-    if (*c.message) EXPECT_TRUE(log().Contains(c.message)) << c.what;
+    if (*c.message) {
+      EXPECT_TRUE(log().Contains(c.message)) << c.what;
+    }
   }
   SocialSdk::Get().ScriptGraphResponse("me?fields=id,name,first_name,last_name,email", {"", "[1,2]"});
   FacebookFacade::RefreshUserInfo(nullptr);
