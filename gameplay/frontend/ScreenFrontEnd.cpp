@@ -1,6 +1,5 @@
 #include "gameplay/frontend/ScreenFrontEnd.h"
 
-#include "gameplay/level/LevelController.h"
 #include "gameplay/screens/ScreenButtons.h"
 
 ENGINE_REGISTER_TYPE(ScreenFrontEnd) { t.Field("_startButton", &ScreenFrontEnd::_startButton); }
@@ -11,6 +10,6 @@ void ScreenFrontEnd::Awake() {
 }
 
 void ScreenFrontEnd::BtnStart() {
-  if (LevelController::_pExists()) LevelController::_pInstance()->LoadLevel();
+  ScreenButtons::LoadLevel();
   ScreenButtons::PlayButtonSound();
 }

@@ -1,8 +1,23 @@
 #include "gameplay/screens/ScreenButtons.h"
 
+#include "foundation/singletons/Facades.h"
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/feedback/GameFeedback.h"
+#include "gameplay/level/LevelController.h"
+#include "shell/screens/ScreenFacade.h"
 
 void ScreenButtons::PlayButtonSound() {
   if (GameSound::_pExists()) GameSound::PlayOneShotSFX(GameDefines::GlobalDefines::AUDIOGROUP_GUI_BUTTON_PRESS);
+}
+
+void ScreenButtons::LoadLevel() {
+  if (LevelController::_pExists()) LevelController::_pInstance()->LoadLevel();
+}
+
+void ScreenButtons::LoadHome() {
+  if (LevelController::_pExists()) LevelController::_pInstance()->LoadHome();
+}
+
+void ScreenButtons::ShowPopupOverlay(ScreenBase* overlay) {
+  if (ScreenFacade* facade = Facades<ScreenFacade>::Instance(); facade && overlay) facade->ShowPopupOverlay(overlay);
 }

@@ -96,7 +96,7 @@ void ScreenInGame::BtnOnReset() {
   const ScreenOverlayGameOver* gameOver = ScreenOverlayGameOver::_pInstance();
   const ScreenOverlayLevelComplete* levelComplete = ScreenOverlayLevelComplete::_pInstance();
   if ((gameOver && gameOver->_pIsShowing()) || (levelComplete && levelComplete->_pIsShowing())) return;
-  if (LevelController::_pExists()) LevelController::_pInstance()->LoadLevel();
+  ScreenButtons::LoadLevel();
   ScreenButtons::PlayButtonSound();
   EndFlow();
 }

@@ -1,10 +1,7 @@
 #include "gameplay/screens/ScreenOverlayGameOver.h"
 
-#include "foundation/singletons/Facades.h"
-#include "gameplay/level/LevelController.h"
 #include "gameplay/level/LevelServices.h"
 #include "gameplay/screens/ScreenButtons.h"
-#include "shell/screens/ScreenFacade.h"
 
 ENGINE_REGISTER_TYPE(ScreenOverlayGameOver) {
   t.Field("_replayButton", &ScreenOverlayGameOver::_replayButton);
@@ -20,20 +17,17 @@ void ScreenOverlayGameOver::Awake() {
 // The game controller shows this overlay as a popup when the level fails.
 void ScreenOverlayGameOver::OnRegisterScreen() {
   ScreenBaseProject::OnRegisterScreen();
-  LevelServices::Get().showGameOverOverlay = [] {
-    ScreenOverlayGameOver* overlay = ScreenOverlayGameOver::_pInstance();
-    if (ScreenFacade* facade = Facades<ScreenFacade>::Instance(); facade && overlay) facade->ShowPopupOverlay(overlay);
-  };
+  LevelServices::Get().showGameOverOverlay = [] { ScreenButtons::ShowPopupOverlay(ScreenOverlayGameOver::_pInstance()); };
 }
 
 void ScreenOverlayGameOver::BtnOnReplay() {
-  if (LevelController::_pExists()) LevelController::_pInstance()->LoadLevel();
+  ScreenButtons::LoadLevel();
   ScreenButtons::PlayButtonSound();
   EndFlow();
 }
 
 void ScreenOverlayGameOver::BtnOnHome() {
-  if (LevelController::_pExists()) LevelController::_pInstance()->LoadHome();
+  ScreenButtons::LoadHome();
   ScreenButtons::PlayButtonSound();
   EndFlow();
 }

@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "foundation/singletons/Facades.h"
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/feedback/GameFeedback.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/level/LevelServices.h"
 #include "gameplay/screens/ScreenButtons.h"
-#include "shell/screens/ScreenFacade.h"
 
 using GameDefines::GlobalDefines;
 
@@ -32,10 +30,7 @@ void ScreenOverlayLevelComplete::Awake() {
 // The game controller shows this overlay as a popup when the level completes.
 void ScreenOverlayLevelComplete::OnRegisterScreen() {
   ScreenBaseProject::OnRegisterScreen();
-  LevelServices::Get().showLevelCompleteOverlay = [] {
-    ScreenOverlayLevelComplete* overlay = ScreenOverlayLevelComplete::_pInstance();
-    if (ScreenFacade* facade = Facades<ScreenFacade>::Instance(); facade && overlay) facade->ShowPopupOverlay(overlay);
-  };
+  LevelServices::Get().showLevelCompleteOverlay = [] { ScreenButtons::ShowPopupOverlay(ScreenOverlayLevelComplete::_pInstance()); };
 }
 
 void ScreenOverlayLevelComplete::SetNumStars(int stars) {
@@ -55,13 +50,13 @@ void ScreenOverlayLevelComplete::BtnOnContinue() {
 
 // Replays the level just completed (the index stays).
 void ScreenOverlayLevelComplete::BtnOnReplay() {
-  if (LevelController::_pExists()) LevelController::_pInstance()->LoadLevel();
+  ScreenButtons::LoadLevel();
   ScreenButtons::PlayButtonSound();
   EndFlow();
 }
 
 void ScreenOverlayLevelComplete::BtnOnHome() {
-  if (LevelController::_pExists()) LevelController::_pInstance()->LoadHome();
+  ScreenButtons::LoadHome();
   ScreenButtons::PlayButtonSound();
   EndFlow();
 }
