@@ -1,0 +1,230 @@
+#include "services/net/DownloadCacheFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "persistence/time/InternetTime.h"
+
+namespace VeltoEngine::DownloadCacheFiles {
+
+namespace {
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  static const char* kHex = "0123456789abcdef";
+  for (const char ch : text) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += ch;
+    }
+  }
+}
+
+int HexValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+// Reads the quoted string that starts after the quote at `at`; `at` ends
+// past the closing quote. False when the string does not close.
+bool ReadQuoted(std::string_view text, size_t& at, std::string& out) {
+  out.clear();
+  while (at < text.size()) {
+    const char ch = text[at++];
+    if (ch == '"') return true;
+    if (ch != '\\') {
+      out += ch;
+      continue;
+    }
+    if (at >= text.size()) return false;
+    const char escaped = text[at++];
+    if (escaped == 'u' && at + 4 <= text.size()) {
+      int value = 0;
+      for (int i = 0; i < 4; ++i) {
+        const int digit = HexValue(text[at + i]);
+        if (digit < 0) return false;
+        value = value * 16 + digit;
+      }
+      at += 4;
+      // Only control characters are written in this form.
+      if (value > 0xff) return false;
+      out += static_cast<char>(value);
+    } else {
+      out += escaped;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string FileNameFromUrl(std::string_view url) {
+  std::string name(url);
+  for (const char* part : {"://", ".", "/", "?", "&", "="}) ReplaceAll(name, part, URL_FILENAME_REPLACEMENT);
+  return name;
+}
+
+bool IsSafeFileName(std::string_view name) {
+  if (name.empty() || name.size() > MAX_FILE_NAME_BYTES) return false;
+  for (const char ch : name) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 0x20 || byte == 0x7f || ch == '\\' || ch == '/') return false;
+  }
+  return name != "." && name != "..";
+}
+
+std::string HeaderInfoPath(std::string_view bodyPath) {
+  std::string path(bodyPath);
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('/');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+  return path + HEADER_INFO_SUFFIX;
+}
+
+std::string BuildHeaderFileText(const ResponseHeaders& headers) {
+  std::string text = "{";
+  for (const auto& [name, value] : headers.entries()) {
+    text += NEW_LINE;
+    text += "\t\"";
+    AppendEscaped(text, name);
+    text += "\":\"";
+    AppendEscaped(text, value);
+    text += "\",";
+  }
+  text.pop_back();  // the comma after the last header, or the "{" when there is none
+  text += NEW_LINE;
+  text += "}";
+  return text;
+}
+
+bool ReadHeaderFileText(std::string_view text, ResponseHeaders& into) {
+  std::optional<std::string> pendingName;
+  std::string quoted;
+  size_t at = 0;
+  while ((at = text.find('"', at)) != std::string_view::npos) {
+    ++at;
+    if (!ReadQuoted(text, at, quoted)) return false;
+    if (!pendingName) {
+      if (!quoted.empty()) pendingName = quoted;
+    } else {
+      into.Add(std::move(*pendingName), quoted);
+      pendingName.reset();
+    }
+  }
+  return true;
+}
+
+int64_t ParseCacheTimeoutSeconds(std::string_view cacheControl) {
+  int64_t timeout = -1;
+  size_t start = 0;
+  while (start <= cacheControl.size()) {
+    const size_t comma = std::min(cacheControl.find(',', start), cacheControl.size());
+    const std::string_view part = cacheControl.substr(start, comma - start);
+    start = comma + 1;
+    if (part.find(MAX_AGE_KEY) != std::string_view::npos) {
+      const size_t equals = part.find('=');
+      // Exactly two pieces: one "=" only.
+      if (equals == std::string_view::npos || part.find('=', equals + 1) != std::string_view::npos) continue;
+      const std::string_view number = Trim(part.substr(equals + 1));
+      int32_t seconds = 0;
+      const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), seconds);
+      if (ec != std::errc() || end != number.data() + number.size()) seconds = 0;
+      timeout = seconds == 0 ? -1 : seconds;
+    } else if (part.find("no-cache") != std::string_view::npos || part.find("no-store") != std::string_view::npos) {
+      timeout = -1;
+    }
+  }
+  return timeout;
+}
+
+bool Freshness::IsInDate(DateTime nowUtc) const {
+  if (cacheTimeoutSeconds <= 0) return false;
+  return nowUtc < downloadTime + TimeSpan::FromSeconds(static_cast<double>(cacheTimeoutSeconds));
+}
+
+Freshness ComputeFreshness(const ResponseHeaders& headers, DateTime nowUtc) {
+  Freshness freshness;
+  const std::string* date = headers.Find(DATE_KEY);
+  const std::optional<DateTime> parsed = date ? InternetTime::ParseHttpDate(*date) : std::nullopt;
+  freshness.downloadTime = parsed ? *parsed : nowUtc;
+  if (const std::string* cacheControl = headers.Find(CACHE_CONTROL_KEY)) {
+    freshness.cacheTimeoutSeconds = ParseCacheTimeoutSeconds(*cacheControl);
+  } else {
+    freshness.cacheTimeoutSeconds = 0;
+    freshness.useCacheTimeout = false;
+  }
+  return freshness;
+}
+
+bool EnsureFolder(const std::string& folder) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(folder, ec)) return true;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder)) {
+    engine::Log::Error("Failed to Create directory, EXEPTION: " + folder + ": " +
+                       (ec ? ec.message() : std::string("not a directory")));
+    return false;
+  }
+  return true;
+}
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
+  const std::string temp = path + ".partial";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = std::strerror(n < 0 ? errno : ENOSPC);
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return false;
+    }
+    written += static_cast<size_t>(n);
+  }
+  const bool synced = ::fsync(fd) == 0;
+  const int syncErrno = errno;
+  if (::close(fd) != 0 || !synced) {
+    error = std::strerror(synced ? errno : syncErrno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    error = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace VeltoEngine::DownloadCacheFiles
