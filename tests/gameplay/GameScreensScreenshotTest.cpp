@@ -90,7 +90,7 @@ class GameScreensScreenshotTest : public GameFlowTest {
 
 const engine::Color BUTTON_YELLOW{0.98f, 0.76f, 0.10f, 1};
 const engine::Color BUTTON_BLUE{0.25f, 0.62f, 0.92f, 1};
-const engine::Color OBJECTIVE_YELLOW{1, 1, 0, 1};
+const engine::Color OBJECTIVE_RED{1, 0, 0, 1};  // level 1 has a red forklift
 
 TEST_F(GameScreensScreenshotTest, TitleInGameObjectivesAndTheLevelCompleteOverlay) {
   StartGame();
@@ -110,7 +110,7 @@ TEST_F(GameScreensScreenshotTest, TitleInGameObjectivesAndTheLevelCompleteOverla
   EXPECT_LT(startYellow, Area(start) * 97 / 100);
   // Level 1's objective line is written in its colour's tint.
   const ScreenRect line = RectOf(*screen->_pLevelObjectiveObjs().at(0)->GetComponent<engine::ui::RectTransform>());
-  EXPECT_GT(CountNear(objectives, line, OBJECTIVE_YELLOW, 40), 150);
+  EXPECT_GT(CountNear(objectives, line, OBJECTIVE_RED, 40), 150);
 
   PressInGameStart();
   EndLevel(EGameState::LEVEL_COMPLETE);

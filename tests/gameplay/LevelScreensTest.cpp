@@ -22,19 +22,21 @@ namespace {
 
 using EBoxColour = Box::EBoxColour;
 
-TEST(LevelObjectiveText, NamesTheShownColourAndCount) {
+// Each line names and tints the colour the level draws its forklift and
+// boxes in (a red forklift is never told to collect yellow toys).
+TEST(LevelObjectiveText, NamesAndTintsTheColourTheLevelDraws) {
   struct Case {
     EBoxColour colour;
     int required;
     const char* text;
   };
   const Case cases[] = {
-      {EBoxColour::BLUE, 3, "COLLECT <color=#00FFFF><b> 3 BLUE TOYS</b></color>"},
-      {EBoxColour::RED, 1, "COLLECT <color=yellow><b> 1 YELLOW TOY</b></color>"},
-      {EBoxColour::GREEN, 2, "COLLECT <color=#DE09EF><b> 2 PURPLE TOYS</b></color>"},
-      {EBoxColour::CYAN, 2, "COLLECT <color=#00FFFF><b> 2 BLUE TOYS</b></color>"},
-      {EBoxColour::YELLOW, 1, "COLLECT <color=yellow><b> 1 YELLOW TOY</b></color>"},
-      {EBoxColour::PURPLE, 4, "COLLECT <color=#DE09EF><b> 4 PURPLE TOYS</b></color>"},
+      {EBoxColour::BLUE, 3, "COLLECT <color=#0000FF><b> 3 BLUE TOYS</b></color>"},
+      {EBoxColour::RED, 1, "COLLECT <color=#FF0000><b> 1 RED TOY</b></color>"},
+      {EBoxColour::GREEN, 2, "COLLECT <color=#00FF00><b> 2 GREEN TOYS</b></color>"},
+      {EBoxColour::CYAN, 2, "COLLECT <color=#00FFFF><b> 2 CYAN TOYS</b></color>"},
+      {EBoxColour::YELLOW, 1, "COLLECT <color=#FFEB04><b> 1 YELLOW TOY</b></color>"},
+      {EBoxColour::PURPLE, 4, "COLLECT <color=#7E09DF><b> 4 PURPLE TOYS</b></color>"},
   };
   for (const Case& c : cases) EXPECT_EQ(LevelObjective::FormatObjective(c.required, c.colour), c.text);
 }
