@@ -7,12 +7,23 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "gameplay/GlobalDefines.h"
+#include "services/analytics/AnalyticsFacade.h"
 
 namespace {
-LevelServices sServices;
+
+// The answers the framework itself gives; the rest are installed by the
+// game's parts when they exist.
+LevelServices Defaults() {
+  LevelServices services;
+  services.sendLevelCompleteEvent = &VeltoEngine::Analytics::ProjectAnalyticsFacade::OnLevelComplete;
+  return services;
 }
 
-ENGINE_STATIC_RESET("LevelServices", [] { sServices = LevelServices{}; });
+LevelServices sServices = Defaults();
+
+}  // namespace
+
+ENGINE_STATIC_RESET("LevelServices", [] { sServices = Defaults(); });
 
 LevelServices& LevelServices::Get() { return sServices; }
 
