@@ -1,7 +1,11 @@
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
+#include "engine/core/StackTrace.h"
 #include "engine/core/StaticReset.h"
 
 namespace engine {
@@ -10,6 +14,17 @@ namespace {
 bool sEchoToStderr = true;
 // Guards against a handler that logs from inside the log event.
 int sDispatchDepth = 0;
+
+// Listeners run on the main thread only: messages from other threads wait
+// here, in logging order, until the main thread next logs or starts a frame.
+struct Queued {
+  std::string message;
+  std::string stackTrace;
+  LogType type;
+};
+std::thread::id sMainThread = std::this_thread::get_id();
+std::mutex sQueueMutex;
+std::vector<Queued> sQueue;
 
 Event<const std::string&, const std::string&, LogType>& MessageEvent() {
   static Event<const std::string&, const std::string&, LogType> event;
@@ -53,18 +68,59 @@ std::string Log::Excerpt(std::string_view text, size_t limit) {
   return std::string(text.substr(0, CharStart(text, limit))) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
+namespace {
+// The caller's stack, its first line the code that called the log.
+std::string TraceOfCaller() {
+  std::string trace = CaptureStackTrace();
+  size_t start = 0;
+  // Frames of the log itself (inlined ones carry only their short name).
+  while (start < trace.size()) {
+    const size_t end = std::min(trace.find('\n', start), trace.size());
+    const std::string_view line(trace.data() + start, end - start);
+    const bool own = line.starts_with("engine::Log::") || line.find("(Log.cpp:") != std::string_view::npos ||
+                     line.find("(StackTrace.cpp:") != std::string_view::npos;
+    if (!own) break;
+    start = end == trace.size() ? end : end + 1;
+  }
+  return trace.substr(start);
+}
+
+void Dispatch(const std::string& text, const std::string& trace, LogType type) {
+  if (sDispatchDepth > 4) return;  // a handler that keeps logging cannot recurse forever
+  ++sDispatchDepth;
+  MessageEvent().Raise(text, trace, type);
+  --sDispatchDepth;
+}
+}  // namespace
+
 void Log::Write(LogType type, std::string_view message) {
   std::string text = Shortened(message);
   if (sEchoToStderr) {
     const char* level = type == LogType::Log ? "info" : type == LogType::Warning ? "warning" : "error";
     std::fprintf(stderr, "[%s] %s\n", level, text.c_str());
   }
-  if (sDispatchDepth > 4) return;  // a handler that keeps logging cannot recurse forever
-  ++sDispatchDepth;
-  static const std::string kNoStackTrace;
-  MessageEvent().Raise(text, kNoStackTrace, type);
-  --sDispatchDepth;
+  std::string trace = type == LogType::Log ? std::string() : TraceOfCaller();
+  if (std::this_thread::get_id() != sMainThread) {
+    std::lock_guard lock(sQueueMutex);
+    sQueue.push_back({std::move(text), std::move(trace), type});
+    return;
+  }
+  DeliverQueued();
+  Dispatch(text, trace, type);
 }
+
+void Log::DeliverQueued() {
+  if (std::this_thread::get_id() != sMainThread) return;
+  std::vector<Queued> waiting;
+  {
+    std::lock_guard lock(sQueueMutex);
+    if (sQueue.empty()) return;
+    waiting.swap(sQueue);
+  }
+  for (const Queued& q : waiting) Dispatch(q.message, q.stackTrace, q.type);
+}
+
+void Log::SetMainThread() { sMainThread = std::this_thread::get_id(); }
 
 Event<const std::string&, const std::string&, LogType>& Log::OnMessage() { return MessageEvent(); }
 
@@ -74,6 +130,9 @@ bool Log::EchoToStderr() { return sEchoToStderr; }
 void Log::ResetForTests() {
   MessageEvent().Clear();
   sDispatchDepth = 0;
+  sMainThread = std::this_thread::get_id();
+  std::lock_guard lock(sQueueMutex);
+  sQueue.clear();
 }
 
 LogCapture::LogCapture() {

@@ -29,7 +29,17 @@ class Log {
   // marked with its full length ("abc... (10485760 bytes)").
   static std::string Excerpt(std::string_view text, size_t limit = 80);
 
-  // Raised for every message: (message, stack trace, kind).
+  // Messages logged on other threads reach the listeners here, in logging
+  // order; the frame loop calls it at the start of every frame, and any
+  // message logged on the main thread delivers the waiting ones first.
+  static void DeliverQueued();
+  // The thread whose listeners receive messages (the one that started the
+  // process unless set otherwise).
+  static void SetMainThread();
+
+  // Raised for every message on the main thread: (message, stack trace,
+  // kind). Warnings and worse carry the caller's stack, one frame a line,
+  // line 1 the code that logged.
   static Event<const std::string&, const std::string&, LogType>& OnMessage();
 
   // Standard-error output can be silenced (tests capture messages instead).

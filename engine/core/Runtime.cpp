@@ -5,6 +5,7 @@
 
 #include "engine/core/Invoker.h"
 #include "engine/core/Lifecycle.h"
+#include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/scene/SceneManager.h"
@@ -115,6 +116,7 @@ void Runtime::RunFrame() {
   const double scaled = clamped * Time::_sTimeScale;
   Time::_sDeltaTime = static_cast<float>(scaled);
 
+  Log::DeliverQueued();
   RunStage(FrameStage::Input);
 
   // Fixed steps catch game time up in 0.02 s increments.

@@ -1,0 +1,92 @@
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/testing/EngineTest.h"
+
+namespace engine {
+namespace {
+
+class LogDeliveryTest : public testing::EngineTest {};
+
+struct Received {
+  std::string message;
+  std::string trace;
+  LogType type;
+  std::thread::id thread;
+};
+
+volatile int sAfterWarning = 0;
+// Work after the call keeps it from becoming a tail call, which would take
+// this function's frame off the stack.
+__attribute__((noinline)) void WarnFromNamedFunction() {
+  Log::Warning("named warning");
+  sAfterWarning = sAfterWarning + 1;
+}
+
+TEST_F(LogDeliveryTest, WarningsAndErrorsCarryTheCallersStackPlainMessagesNone) {
+  std::vector<Received> got;
+  EventToken token = Log::OnMessage().Add([&](const std::string& m, const std::string& t, LogType type) {
+    got.push_back({m, t, type, std::this_thread::get_id()});
+  });
+  WarnFromNamedFunction();
+  Log::Error("an error");
+  Log::Info("plain");
+  Log::OnMessage().Remove(token);
+
+  ASSERT_EQ(got.size(), 3u);
+  const std::string first = got[0].trace.substr(0, got[0].trace.find('\n'));
+  EXPECT_NE(first.find("WarnFromNamedFunction"), std::string::npos) << got[0].trace;
+  EXPECT_EQ(got[0].trace.find("engine::Log::"), std::string::npos) << "the log's own frames are left out";
+  EXPECT_NE(got[0].trace.find('\n'), std::string::npos) << "line 2 names the caller's caller";
+  EXPECT_FALSE(got[1].trace.empty());
+  EXPECT_TRUE(got[2].trace.empty());
+}
+
+TEST_F(LogDeliveryTest, OtherThreadsMessagesReachMainThreadListenersInOrder) {
+  std::vector<Received> got;
+  EventToken token = Log::OnMessage().Add([&](const std::string& m, const std::string& t, LogType type) {
+    got.push_back({m, t, type, std::this_thread::get_id()});
+  });
+  std::jthread worker([] {
+    for (int i = 0; i < 200; ++i) Log::Warning("w" + std::to_string(i));
+  });
+  worker.join();
+  EXPECT_TRUE(got.empty()) << "nothing is delivered on the worker thread";
+
+  Log::Info("main after");
+  ASSERT_EQ(got.size(), 201u);
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(got[i].message, "w" + std::to_string(i));
+    EXPECT_EQ(got[i].thread, std::this_thread::get_id());
+    EXPECT_FALSE(got[i].trace.empty());
+  }
+  EXPECT_EQ(got.back().message, "main after");
+
+  // A frame delivers what waits without any main-thread message.
+  got.clear();
+  std::jthread([] { Log::Error("from worker"); }).join();
+  StepFrame();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].message, "from worker");
+  Log::OnMessage().Remove(token);
+}
+
+TEST_F(LogDeliveryTest, HugeAndInvalidTextIsShortenedAndDelivered) {
+  std::vector<std::string> got;
+  EventToken token = Log::OnMessage().Add(
+      [&](const std::string& m, const std::string&, LogType) { got.push_back(m); });
+  Log::Error(std::string(10 * 1024 * 1024, 'x'));
+  Log::Warning(std::string("bad \xff\xfe utf8 \xc3"));
+  Log::OnMessage().Remove(token);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_LE(got[0].size(), Log::MAX_MESSAGE_LENGTH + 64);
+  EXPECT_EQ(got[1], std::string("bad \xff\xfe utf8 \xc3"));
+}
+
+}  // namespace
+}  // namespace engine
