@@ -41,3 +41,24 @@ std::string ToUtf8(std::u16string_view utf16) {
 }
 
 }  // namespace VeltoEngine::DebugTools
+
+namespace VeltoEngine::DebugTools {
+
+std::string ValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  if (i == text.size()) return std::string(text);
+  std::string out(text.substr(0, i));
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else {
+      engine::ui::AppendUtf8(out, engine::ui::DecodeUtf8(text, i));
+    }
+  }
+  return out;
+}
+
+}  // namespace VeltoEngine::DebugTools
