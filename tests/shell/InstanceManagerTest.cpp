@@ -187,10 +187,10 @@ TEST_F(InstanceManagerTest, ASecondSingletonManagerDestroysItsOwnObject) {
   auto* first = MakeManager<SoleCrateManager>(MakePool(1, Policy::FAIL), EInitializeType::AWAKE);
   EXPECT_EQ(SoleCrateManager::_pInstance(), first);
   auto* second = MakeManager<SoleCrateManager>(MakePool(1, Policy::FAIL), EInitializeType::AWAKE);
-  GameObject* secondObject = second->gameObject();
+  engine::Ref<GameObject> secondObject = second->gameObject();
   EXPECT_FALSE(second->_pIsInitialized());
   StepFrame();
-  EXPECT_FALSE(engine::IsPresent(secondObject));
+  EXPECT_FALSE(secondObject);
   EXPECT_EQ(SoleCrateManager::_pInstance(), first);
   engine::DestroyImmediate(first->gameObject());
   EXPECT_EQ(SoleCrateManager::_pInstance(), nullptr);
