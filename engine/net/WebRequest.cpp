@@ -32,6 +32,7 @@ std::chrono::steady_clock::time_point sStepDeadline;
 std::vector<WebRequest*> sPaused;
 
 double sDefaultTimeout = WebRequest::DEFAULT_TIMEOUT_SECONDS;
+std::string sCaFile;
 
 void StartStep() { sStepDeadline = std::chrono::steady_clock::now() + STEP_BUDGET; }
 bool StepTimeUsedUp() { return std::chrono::steady_clock::now() >= sStepDeadline; }
@@ -83,6 +84,8 @@ bool IsHttpUrl(const std::string& url) {
 WebRequest::WebRequest() : _timeoutSeconds(sDefaultTimeout) {}
 
 void WebRequest::SetDefaultTimeout(double seconds) { sDefaultTimeout = seconds; }
+
+void WebRequest::SetCaFile(std::string path) { sCaFile = std::move(path); }
 
 size_t WebRequest::ReceiveBody(char* data, size_t size, size_t count, void* user) {
   auto* r = static_cast<WebRequest*>(user);
@@ -241,6 +244,7 @@ void HttpClient::Start(WebRequest* r) {
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!sCaFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, sCaFile.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::ReceiveBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, r);
@@ -359,6 +363,9 @@ void HttpClient::Reset() {
 }
 
 ENGINE_STATIC_RESET("engine.HttpClient", [] { HttpClient::Reset(); });
-ENGINE_STATIC_RESET("engine.WebRequest.defaults", [] { sDefaultTimeout = WebRequest::DEFAULT_TIMEOUT_SECONDS; });
+ENGINE_STATIC_RESET("engine.WebRequest.defaults", [] {
+  sDefaultTimeout = WebRequest::DEFAULT_TIMEOUT_SECONDS;
+  sCaFile.clear();
+});
 
 }  // namespace engine

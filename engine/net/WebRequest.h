@@ -44,6 +44,10 @@ class WebRequest {
   static constexpr double DEFAULT_TIMEOUT_SECONDS = 60;
   // The time-out of requests made from now on (tests shorten it).
   static void SetDefaultTimeout(double seconds);
+  // A file of extra certificate authorities that requests trust instead of
+  // the system's (a loopback test server's own authority); empty for the
+  // system's. Verification itself always stays on.
+  static void SetCaFile(std::string path);
 
   // The largest response body taken; a longer one ends the request as a
   // ConnectionError that says so. 0 means no limit.

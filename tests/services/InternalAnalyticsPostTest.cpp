@@ -1,0 +1,246 @@
+// The internal analytics post: form escaping, the scrambled single field,
+// and a real HTTPS post to a loopback server with a test certificate.
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/device/SystemInfo.h"
+#include "engine/net/WebRequest.h"
+#include "services/analytics/AnalyticsSystem_Internal.h"
+#include "services/identity/UserTrackingFacade.h"
+#include "services/net/FormDataEncryption.h"
+#include "../persistence/PersistenceTestSupport.h"
+
+namespace {
+
+using VeltoEngine::FormData;
+using VeltoEngine::FormDataEncryption;
+using VeltoEngine::FormDataEntry;
+using VeltoEngine::UserTrackingFacade;
+using VeltoEngine::Analytics::AnalyticsData;
+using VeltoEngine::Analytics::AnalyticsSystem_Internal;
+
+class InternalAnalyticsPostTest : public persistence_test::PersistenceTest {
+ protected:
+  void SetUp() override {
+    PersistenceTest::SetUp();
+    StartUp();
+    engine::SystemInfo::Overrides overrides;
+    overrides.machineId = "device-1";
+    engine::SystemInfo::SetOverrides(overrides);
+    UserTrackingFacade::SetAppSpecificUserID(std::string("user-1"));
+  }
+  void TearDown() override {
+    engine::SystemInfo::Reset();
+    UserTrackingFacade::ResetForTests();
+    PersistenceTest::TearDown();
+  }
+  static std::string Unscrambled(const FormData& formData) {
+    FormData copy = formData;
+    FormDataEncryption::DecryptImmediate(copy, std::nullopt, std::string("x"));
+    return FormDataEncryption::QueryText(copy);
+  }
+};
+
+TEST_F(InternalAnalyticsPostTest, FormEscapingUsesLowerCaseHex) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a b/c", "a+b%2fc"}, {"\xc3\xa9", "%c3%a9"}, {"\t", "%09"}, {"\x7f", "%7f"},
+      {"+%&=", "%2b%25%26%3d"}, {"~*()-._AZaz09", "~*()-._AZaz09"},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(FormDataEncryption::EscapeFormValue(in), out) << in;
+    EXPECT_EQ(FormDataEncryption::UnescapeFormValue(out), in) << out;
+  }
+  for (const char c : std::string("@&;:<>=?\"'/\\!#%+$,{}|^[]`")) {
+    const std::string escaped = FormDataEncryption::EscapeFormValue(std::string(1, c));
+    ASSERT_EQ(escaped.size(), 3u) << c;
+    EXPECT_EQ(escaped[0], '%');
+  }
+}
+
+TEST_F(InternalAnalyticsPostTest, SingleFieldModeJoinsTheFlaggedFieldsAndReverses) {
+  FormData data{{"k", "1", true}, {"u", "2", false}};
+  FormDataEncryption::EncryptImmediate(data, std::nullopt, std::string("x"));
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(data[0], (FormDataEntry{"u", "2", false}));
+  EXPECT_EQ(data[1].key, "x");
+  EXPECT_NE(data[1].value, "k=1&");
+  FormDataEncryption::DecryptImmediate(data, std::nullopt, std::string("x"));
+  EXPECT_EQ(data, (FormData{{"u", "2", false}, {"k", "1", true}}));
+
+  FormData unflagged{{"u", "2", false}};
+  FormDataEncryption::EncryptImmediate(unflagged, std::nullopt, std::string("x"));
+  EXPECT_EQ(unflagged, (FormData{{"u", "2", false}}));
+
+  FormData perField{{"k", "1", true}, {"u", "2", false}};
+  FormDataEncryption::EncryptImmediate(perField, std::nullopt, std::nullopt);
+  EXPECT_NE(perField[0].key, "k");
+  EXPECT_EQ(perField[1], (FormDataEntry{"u", "2", false}));
+  FormDataEncryption::DecryptImmediate(perField, std::nullopt, std::nullopt);
+  EXPECT_EQ(perField, (FormData{{"k", "1", true}, {"u", "2", false}}));
+}
+
+TEST_F(InternalAnalyticsPostTest, TheNineFieldsInOrder) {
+  AnalyticsSystem_Internal internal;
+  FormData data;
+  internal.BuildFormData(data, "LevelComplete", AnalyticsData{{"LevelNum", int32_t{4}}});
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(data[0].key, "x");
+  const std::string query = Unscrambled(data);
+  EXPECT_EQ(query.rfind("command=saveAnalytics&projectID=", 0), 0u) << query;
+  EXPECT_NE(query.find("&platform=ANDROID&"), std::string::npos);
+  EXPECT_NE(query.find("&userID=user-1&"), std::string::npos);
+  EXPECT_NE(query.find("&deviceID=" + engine::SystemInfo::deviceUniqueIdentifier() + "&"), std::string::npos);
+  const std::string tail = "&eventID=LevelComplete&params=%7b%22LevelNum%22%3a4%7d&";
+  ASSERT_GE(query.size(), tail.size());
+  EXPECT_EQ(query.substr(query.size() - tail.size()), tail);
+}
+
+TEST_F(InternalAnalyticsPostTest, ParamsJsonKeepsOrderAndLeavesOutAbsentValues) {
+  const AnalyticsData data{{"b", true},          {"i", int32_t{-2}}, {"l", int64_t{1} << 40},
+                           {"f", 0.1f},          {"d", 2.5},         {"s", std::string("a\"b")},
+                           {"gone", std::monostate{}}};
+  EXPECT_EQ(AnalyticsSystem_Internal::ParamsJson(data),
+            R"({"b":true,"i":-2,"l":1099511627776,"f":0.1,"d":2.5,"s":"a\"b"})");
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "[AnalyticsSystem_Internal] BuildFormData: Failed to convert value to"));
+}
+
+// A loopback HTTPS server with a certificate made for the test.
+class TlsServer {
+ public:
+  explicit TlsServer(const std::filesystem::path& folder) {
+    _cert = (folder / "cert.pem").string();
+    _key = (folder / "key.pem").string();
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                                "-addext subjectAltName=IP:127.0.0.1 -keyout " + _key + " -out " + _cert +
+                                " >/dev/null 2>&1";
+    ok = std::system(command.c_str()) == 0;
+    if (!ok) return;
+    _server = std::make_unique<httplib::SSLServer>(_cert.c_str(), _key.c_str());
+    _server->Post("/api/actions.php", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(_mutex);
+      bodies.push_back(req.body);
+      contentTypes.push_back(req.get_header_value("Content-Type"));
+      fields.clear();
+      for (const auto& [k, v] : req.params) fields.emplace_back(k, v);
+      res.status = status;
+      if (status == 302) res.set_header("Location", "file:///etc/hostname");
+      res.set_content("ok", "text/plain");
+    });
+    port = _server->bind_to_any_port("127.0.0.1");
+    _thread = std::thread([this] { _server->listen_after_bind(); });
+    for (int i = 0; i < 500 && !_server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ~TlsServer() {
+    if (_server) _server->stop();
+    if (_thread.joinable()) _thread.join();
+  }
+  const std::string& cert() const { return _cert; }
+
+  bool ok = false;
+  int port = 0;
+  int status = 200;
+  std::mutex _mutex;
+  std::vector<std::string> bodies;
+  std::vector<std::string> contentTypes;
+  std::vector<std::pair<std::string, std::string>> fields;
+
+ private:
+  std::string _cert, _key;
+  std::unique_ptr<httplib::SSLServer> _server;
+  std::thread _thread;
+};
+
+class InternalAnalyticsServerTest : public InternalAnalyticsPostTest {
+ protected:
+  void SetUp() override {
+    InternalAnalyticsPostTest::SetUp();
+    _server = std::make_unique<TlsServer>(dataFolder());
+    ASSERT_TRUE(_server->ok) << "openssl could not make the test certificate";
+    AnalyticsSystem_Internal::SetEndpointHost("127.0.0.1:" + std::to_string(_server->port));
+    engine::WebRequest::SetCaFile(_server->cert());
+    UserTrackingFacade::SetUserConsentGiven();
+  }
+  void TearDown() override {
+    _server.reset();
+    InternalAnalyticsPostTest::TearDown();
+  }
+  // Frames until the posts have ended (bounded in real time).
+  void WaitForPosts() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (AnalyticsSystem_Internal::_pPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+      Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(AnalyticsSystem_Internal::_pPendingCount(), 0u);
+  }
+  std::unique_ptr<TlsServer> _server;
+  AnalyticsSystem_Internal _internal;
+};
+
+TEST_F(InternalAnalyticsServerTest, ThePostArrivesAsOneScrambledFieldOverVerifiedTls) {
+  EXPECT_TRUE(_internal.CustomEvent("LevelComplete", AnalyticsData{{"LevelNum", int32_t{4}}}));
+  WaitForPosts();
+  std::lock_guard lock(_server->_mutex);
+  ASSERT_EQ(_server->bodies.size(), 1u);
+  EXPECT_EQ(_server->contentTypes[0], "application/x-www-form-urlencoded");
+  ASSERT_EQ(_server->fields.size(), 1u);
+  EXPECT_EQ(_server->fields[0].first, "x");
+  const std::string query = Unscrambled(FormData{{"x", _server->fields[0].second, true}});
+  const std::vector<std::string> keys = {"command", "projectID", "platform", "profile", "appVersion",
+                                         "deviceID", "userID",    "eventID",  "params"};
+  size_t at = 0;
+  for (const std::string& key : keys) {
+    const size_t found = query.find(key + "=", at);
+    ASSERT_NE(found, std::string::npos) << key << " in " << query;
+    at = found + key.size();
+  }
+  EXPECT_NE(query.find("&eventID=LevelComplete&params=%7b%22LevelNum%22%3a4%7d&"), std::string::npos);
+  EXPECT_EQ(log().Count(engine::LogType::Error), 0u);
+}
+
+TEST_F(InternalAnalyticsServerTest, FailuresAreLoggedAndNothingGoesOutWithoutConsent) {
+  struct Case {
+    const char* what;
+    int status;
+    bool trustServer;
+    size_t received;
+  };
+  const std::vector<Case> cases = {
+      {"server error", 500, true, 1},
+      {"redirect to a file", 302, true, 1},
+      {"untrusted certificate", 200, false, 0},
+  };
+  for (const Case& c : cases) {
+    log().Clear();
+    {
+      std::lock_guard lock(_server->_mutex);
+      _server->bodies.clear();
+      _server->status = c.status;
+    }
+    engine::WebRequest::SetCaFile(c.trustServer ? _server->cert() : "/nonexistent-ca.pem");
+    _internal.CustomEvent("E", {});
+    WaitForPosts();
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "[AnalyticsSystem_Internal] SendRequest: Post failed")) << c.what;
+    std::lock_guard lock(_server->_mutex);
+    EXPECT_EQ(_server->bodies.size(), c.received) << c.what;
+  }
+
+  engine::WebRequest::SetCaFile(_server->cert());
+  UserTrackingFacade::SetUserConsentDenied();
+  {
+    std::lock_guard lock(_server->_mutex);
+    _server->bodies.clear();
+  }
+  _internal.CustomEvent("E", {});
+  EXPECT_EQ(AnalyticsSystem_Internal::_pPendingCount(), 0u);
+  EXPECT_TRUE(log().Contains(engine::LogType::Warning, "No user consent, not sent: E"));
+}
+
+}  // namespace
