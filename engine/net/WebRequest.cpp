@@ -7,11 +7,14 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
+#include "engine/platform/Paths.h"
 
 namespace engine {
 
@@ -33,6 +36,8 @@ std::vector<WebRequest*> sPaused;
 
 double sDefaultTimeout = WebRequest::DEFAULT_TIMEOUT_SECONDS;
 std::string sCaFile;
+// Local reads sent since the last step; each step completes those it finds.
+std::vector<WebRequest*> sLocalPending;
 
 void StartStep() { sStepDeadline = std::chrono::steady_clock::now() + STEP_BUDGET; }
 bool StepTimeUsedUp() { return std::chrono::steady_clock::now() >= sStepDeadline; }
@@ -65,17 +70,6 @@ std::string Trim(std::string s) {
   return s;
 }
 
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-  auto* headers = static_cast<HeaderMap*>(user);
-  const std::string line(data, size * count);
-  if (line.rfind("HTTP/", 0) == 0) {
-    headers->clear();  // a redirect or 100-continue starts a new header block
-  } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
-    (*headers)[Trim(line.substr(0, colon))] = Trim(line.substr(colon + 1));
-  }
-  return size * count;
-}
-
 bool IsHttpUrl(const std::string& url) {
   return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
 }
@@ -84,6 +78,55 @@ bool IsHttpUrl(const std::string& url) {
 WebRequest::WebRequest() : _timeoutSeconds(sDefaultTimeout) {}
 
 void WebRequest::SetDefaultTimeout(double seconds) { sDefaultTimeout = seconds; }
+
+size_t WebRequest::ReceiveHeader(char* data, size_t size, size_t count, void* user) {
+  auto* r = static_cast<WebRequest*>(user);
+  const std::string line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) {
+    // A redirect or 100-continue starts a new header block.
+    r->_responseHeaders.clear();
+    r->_responseHeaderList.clear();
+  } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
+    std::string name = Trim(line.substr(0, colon));
+    std::string value = Trim(line.substr(colon + 1));
+    r->_responseHeaders.emplace(name, value);
+    r->_responseHeaderList.emplace_back(std::move(name), std::move(value));
+  }
+  return size * count;
+}
+
+void WebRequest::ReadLocalFile() {
+  std::string path;
+  if (_url.rfind("file://", 0) == 0) {
+    path = _url.substr(7);
+  } else if (_url.rfind("jar:file://", 0) == 0) {
+    static constexpr std::string_view kAssets = "!/assets/";
+    const size_t at = _url.find(kAssets);
+    if (at == std::string::npos) return Finish(WebRequestResult::ConnectionError, "Not a packaged asset URL: " + _url);
+    const std::filesystem::path relative = std::filesystem::path(_url.substr(at + kAssets.size())).lexically_normal();
+    if (relative.empty() || relative.is_absolute() || *relative.begin() == "..")
+      return Finish(WebRequestResult::ConnectionError, "A packaged asset name may not leave its folder: " + _url);
+    path = (std::filesystem::path(Paths::ContentPath()) / relative).string();
+  } else {
+    return Finish(WebRequestResult::ConnectionError, "Not a local file URL: " + _url);
+  }
+  std::error_code ec;
+  if (path.empty() || path.front() != '/' || !std::filesystem::is_regular_file(path, ec))
+    return Finish(WebRequestResult::ConnectionError, "No local file at " + path);
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return Finish(WebRequestResult::ConnectionError, "Cannot read local file " + path);
+  if (_maxBodyBytes > 0 && size > _maxBodyBytes)
+    return Finish(WebRequestResult::ConnectionError,
+                  "The response body is larger than the limit of " + std::to_string(_maxBodyBytes) + " bytes");
+  std::ifstream in(path, std::ios::binary);
+  std::string body(static_cast<size_t>(size), '\0');
+  if (!in || !in.read(body.data(), static_cast<std::streamsize>(body.size())))
+    return Finish(WebRequestResult::ConnectionError, "Cannot read local file " + path);
+  _body = std::move(body);
+  _responseCode = 200;
+  _downloadNow = _downloadTotal = static_cast<double>(_body.size());
+  Finish(WebRequestResult::Success, "");
+}
 
 void WebRequest::SetCaFile(std::string path) { sCaFile = std::move(path); }
 
@@ -139,6 +182,13 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
   return r;
 }
 
+std::shared_ptr<WebRequest> WebRequest::GetLocal(std::string url) {
+  std::shared_ptr<WebRequest> r(new WebRequest());
+  r->_url = std::move(url);
+  r->_local = true;
+  return r;
+}
+
 std::shared_ptr<WebRequest> WebRequest::PostForm(std::string url,
                                                  const std::vector<std::pair<std::string, std::string>>& fields) {
   std::string body;
@@ -160,6 +210,7 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body, 
 
 WebRequest::~WebRequest() {
   if (_easy) HttpClient::Remove(this);
+  std::erase(sLocalPending, this);
 }
 
 void WebRequest::SetRequestHeader(const std::string& name, const std::string& value) {
@@ -228,6 +279,11 @@ void WebRequest::Abort() {
 }
 
 void HttpClient::Start(WebRequest* r) {
+  if (r->_local) {
+    sLocalPending.push_back(r);
+    EnsureFrameHook();
+    return;
+  }
   if (!IsHttpUrl(r->_url)) {
     r->Finish(WebRequestResult::ConnectionError, "Only http and https URLs are allowed");
     return;
@@ -251,8 +307,8 @@ void HttpClient::Start(WebRequest* r) {
   // A body announced as too long fails before it is downloaded.
   if (r->_maxBodyBytes > 0 && !r->_headersOnly)
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->_maxBodyBytes));
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r->_responseHeaders);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequest::ReceiveHeader);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, r);
   curl_easy_setopt(easy, CURLOPT_PRIVATE, r);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, r);
@@ -284,6 +340,7 @@ void HttpClient::Start(WebRequest* r) {
 }
 
 void HttpClient::Remove(WebRequest* r) {
+  std::erase(sLocalPending, r);
   if (!r->_easy) return;
   auto* easy = static_cast<CURL*>(r->_easy);
   if (r->_paused) {
@@ -310,6 +367,17 @@ void HttpClient::ResumePaused() {
 
 void HttpClient::Tick() {
   ClientState& c = Client();
+  // Local reads sent before this step end now; a completion handler may
+  // send further ones, which end in the next step.
+  // A handler may also destroy or abort another waiting read, which then
+  // leaves the pending list.
+  const std::vector<WebRequest*> ready = sLocalPending;
+  for (WebRequest* r : ready) {
+    const auto it = std::find(sLocalPending.begin(), sLocalPending.end(), r);
+    if (it == sLocalPending.end()) continue;
+    sLocalPending.erase(it);
+    r->ReadLocalFile();
+  }
   if (!c.multi) return;
   StartStep();
   ResumePaused();
@@ -356,6 +424,12 @@ void HttpClient::Reset() {
   const std::vector<WebRequest*> running = c.running;
   for (WebRequest* r : running) {
     Remove(r);
+    r->completed.Clear();
+    r->Finish(WebRequestResult::Aborted, "Request aborted");
+  }
+  const std::vector<WebRequest*> local = sLocalPending;
+  sLocalPending.clear();
+  for (WebRequest* r : local) {
     r->completed.Clear();
     r->Finish(WebRequestResult::Aborted, "Request aborted");
   }

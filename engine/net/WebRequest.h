@@ -22,12 +22,19 @@ struct HeaderNameLess {
 };
 using HeaderMap = std::map<std::string, std::string, HeaderNameLess>;
 
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
 // One HTTP(S) request on the engine's client. It runs on the main thread,
 // advanced once per frame; routines can co_await it (IsDone). Only http and
 // https are allowed, and TLS certificates are always verified.
 class WebRequest {
  public:
   static std::shared_ptr<WebRequest> Get(std::string url);
+  // A read of a local file, completed on the next frame with code 200 and no
+  // headers: "file://" + an absolute path, or "jar:file://" + a path holding
+  // "!/assets/", whose rest names a file in the packaged content folder.
+  // A packaged name that would leave that folder is refused.
+  static std::shared_ptr<WebRequest> GetLocal(std::string url);
   // A form post, application/x-www-form-urlencoded, fields in the given order.
   static std::shared_ptr<WebRequest> PostForm(std::string url, const std::vector<std::pair<std::string, std::string>>& fields);
   // A raw-body post with the given content type.
@@ -70,11 +77,16 @@ class WebRequest {
   const std::string& text() const { return _body; }
   std::vector<uint8_t> data() const { return {_body.begin(), _body.end()}; }
   uint64_t downloadedBytes() const { return _body.size(); }
+  uint64_t uploadedBytes() const { return static_cast<uint64_t>(_uploadNow); }
+  bool isLocal() const { return _local; }
   // 0..1 when the length is known, else 0 until done.
   float downloadProgress() const;
   float uploadProgress() const;
   std::optional<std::string> GetResponseHeader(const std::string& name) const;
+  // Looked up without case; a name sent twice keeps its first value.
   const HeaderMap& responseHeaders() const { return _responseHeaders; }
+  // Every response header line of the final response, in arrival order.
+  const HeaderList& responseHeaderList() const { return _responseHeaderList; }
   const HeaderMap& requestHeaders() const { return _requestHeaders; }
 
   // Raised once when the request ends, however it ends.
@@ -90,6 +102,8 @@ class WebRequest {
   WebRequest();
   void Finish(WebRequestResult result, std::string error);
   static size_t ReceiveBody(char* data, size_t size, size_t count, void* user);
+  static size_t ReceiveHeader(char* data, size_t size, size_t count, void* user);
+  void ReadLocalFile();
 
   std::string _url;
   std::string _method = "GET";
@@ -102,11 +116,13 @@ class WebRequest {
   bool _bodyTooLarge = false;
   bool _paused = false;
   bool _started = false;
+  bool _local = false;
   WebRequestResult _result = WebRequestResult::InProgress;
   long _responseCode = 0;
   std::string _error;
   std::string _body;
   HeaderMap _responseHeaders;
+  HeaderList _responseHeaderList;
   double _downloadTotal = 0, _downloadNow = 0, _uploadTotal = 0, _uploadNow = 0;
   void* _easy = nullptr;
   void* _headerList = nullptr;

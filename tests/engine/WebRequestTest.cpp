@@ -1,6 +1,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -8,6 +10,7 @@
 #include "engine/core/EngineReset.h"
 #include "engine/core/GameObject.h"
 #include "engine/net/WebRequest.h"
+#include "engine/platform/Paths.h"
 #include "engine/testing/EngineTest.h"
 
 namespace {
@@ -72,6 +75,11 @@ class WebRequestTest : public engine::testing::EngineTest {
           return provide(before, sink);
         });
       }
+    });
+    server.Get("/dup-headers", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("X-Dup", "first");
+      res.set_header("X-Dup", "second");
+      res.set_content("d", "text/plain");
     });
     server.set_keep_alive_max_count(1);  // stop() then need not wait for idle connections
     port = server.bind_to_any_port("127.0.0.1");
@@ -293,6 +301,87 @@ TEST_F(WebRequestTest, ResetAbortsRunningTransfersAndTheirCompletionNeverArrives
   }
   EXPECT_EQ(completions, 0);
   EXPECT_EQ(request->text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebRequestTest, RepeatedHeaderKeepsItsFirstValueAndTheListKeepsBoth) {
+  auto r = WebRequest::Get(Url("/dup-headers"));
+  r->Send();
+  Finish(r);
+  ASSERT_EQ(r->result(), WebRequestResult::Success);
+  EXPECT_EQ(r->GetResponseHeader("x-dup").value_or(""), "first");
+  std::vector<std::string> dups;
+  for (const auto& [name, value] : r->responseHeaderList())
+    if (name == "X-Dup") dups.push_back(value);
+  EXPECT_EQ(dups, (std::vector<std::string>{"first", "second"}));
+}
+
+class LocalWebRequestTest : public engine::testing::EngineTest {
+ protected:
+  void Write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+};
+
+TEST_F(LocalWebRequestTest, LocalFilesAreReadOnTheNextFrame) {
+  Write(dataFolder() / "body.bin", "local body");
+  Write(dataFolder() / "content" / "packed" / "a.txt", "packaged");
+  engine::Paths::SetContentPath((dataFolder() / "content").string());
+  const struct {
+    std::string url;
+    WebRequestResult result;
+    const char* body;
+  } cases[] = {
+      {"file://" + (dataFolder() / "body.bin").string(), WebRequestResult::Success, "local body"},
+      {"jar:file:///app.apk!/assets/packed/a.txt", WebRequestResult::Success, "packaged"},
+      {"file://" + (dataFolder() / "missing").string(), WebRequestResult::ConnectionError, ""},
+      {"jar:file:///app.apk!/assets/../body.bin", WebRequestResult::ConnectionError, ""},
+      {"jar:file:///app.apk!/assets//etc/hostname", WebRequestResult::ConnectionError, ""},
+      {"jar:file:///app.apk/no-assets-marker", WebRequestResult::ConnectionError, ""},
+      {"http://127.0.0.1:1/not-local", WebRequestResult::ConnectionError, ""},
+  };
+  for (const auto& c : cases) {
+    auto r = WebRequest::GetLocal(c.url);
+    int completions = 0;
+    r->completed.Add([&](WebRequest*) { ++completions; });
+    r->Send();
+    EXPECT_FALSE(r->IsDone()) << c.url;
+    StepFrame();
+    EXPECT_EQ(completions, 1) << c.url;
+    EXPECT_EQ(r->result(), c.result) << c.url << " " << r->error();
+    EXPECT_EQ(r->text(), c.body) << c.url;
+    EXPECT_TRUE(r->responseHeaderList().empty());
+    if (c.result == WebRequestResult::Success) {
+      EXPECT_EQ(r->responseCode(), 200);
+    }
+  }
+  // The network client still refuses local URLs.
+  auto remote = WebRequest::Get("file://" + (dataFolder() / "body.bin").string());
+  remote->Send();
+  StepFrame();
+  EXPECT_EQ(remote->result(), WebRequestResult::ConnectionError);
+  EXPECT_TRUE(remote->text().empty());
+}
+
+TEST_F(LocalWebRequestTest, ALocalFilePastTheLimitFailsAndADroppedReadNeverCompletes) {
+  Write(dataFolder() / "big.bin", std::string(100, 'x'));
+  auto big = WebRequest::GetLocal("file://" + (dataFolder() / "big.bin").string());
+  big->SetMaxBodyBytes(99);
+  big->Send();
+  auto dropped = WebRequest::GetLocal("file://" + (dataFolder() / "big.bin").string());
+  bool droppedCompleted = false;
+  dropped->completed.Add([&](WebRequest*) { droppedCompleted = true; });
+  dropped->Send();
+  dropped.reset();
+  StepFrame();
+  EXPECT_EQ(big->result(), WebRequestResult::ConnectionError);
+  EXPECT_NE(big->error().find("larger than the limit"), std::string::npos);
+  EXPECT_TRUE(big->text().empty());
+  EXPECT_FALSE(droppedCompleted);
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// The cache-file steps of a download: storing an accepted network response,
+// reading the header file beside a local copy and judging its freshness.
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/net/WebRequest.h"
+#include "foundation/io/FileHelper.h"
+#include "services/net/DownloadRequest.h"
+
+namespace VeltoEngine {
+
+namespace {
+std::function<DateTime()>& NowUtcSource() {
+  static std::function<DateTime()> source;
+  return source;
+}
+DateTime NowUtc() { return NowUtcSource() ? NowUtcSource()() : DateTime::UtcNow(); }
+}  // namespace
+
+void DownloadRequest::SetNowUtcSource(std::function<DateTime()> source) { NowUtcSource() = std::move(source); }
+
+void DownloadRequest::CaptureHeaders() {
+  _responseHeaders.Clear();
+  if (!_transfer) return;
+  for (const auto& [name, value] : _transfer->responseHeaderList()) _responseHeaders.Add(name, value);
+}
+
+bool DownloadRequest::WriteCacheFile(const std::string& path, const std::string& bytes, bool isHeaderFile) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    Log("Directory [" + folder + "] did not exist, attempting to Create.");
+    if (!DownloadCacheFiles::EnsureFolder(folder)) return false;
+  }
+  std::string error;
+  if (DownloadCacheFiles::WriteFileReplacing(path, bytes, error)) return true;
+  if (isHeaderFile) {
+    engine::Log::Error("Failed to write header info to file! Error [" + error + "]");
+  } else {
+    engine::Log::Error("Failed to write download [" + requestName + "] to file! Error [" + error + "]");
+  }
+  return false;
+}
+
+bool DownloadRequest::cacheDownload(const std::string& bytes) {
+  if (!doCacheDownload || _downloadLocation != DownloadLocation::REMOTE) return true;
+  Log("Download complete. Writing download to file [" + _localFilePath + "]");
+  return WriteCacheFile(_localFilePath, bytes, false);
+}
+
+bool DownloadRequest::cacheHeaderInfo() {
+  if (!doCacheHeaderInfo || _downloadLocation != DownloadLocation::REMOTE) return true;
+  const std::string text = DownloadCacheFiles::BuildHeaderFileText(_responseHeaders);
+  Log("Header info save location [" + _persistantHeaderInfoFilePath + "]");
+  return WriteCacheFile(_persistantHeaderInfoFilePath, text, true);
+}
+
+void DownloadRequest::fetchLocalHeaderInfo() {
+  _hasCheckedForLocalHeaderInfo = true;
+  _lastBytes = 0;
+  _timeoutTimer = 0;
+  MakeUpdater();
+  std::string url;
+  if (_downloadLocation == DownloadLocation::LOCAL_STREAMING) {
+    url = "jar:" + FileHelper::AddLocalFileUrlScheme(_streamingHeaderInfoFilePath);
+  } else {
+    url = FileHelper::AddLocalFileUrlScheme(_persistantHeaderInfoFilePath);
+  }
+  Log("Fetching local header info from [" + url + "]");
+  _headerInfoTransfer = engine::WebRequest::GetLocal(url);
+  _headerInfoTransfer->SetMaxBodyBytes(1 << 20);
+  _headerInfoTransfer->Send();
+}
+
+void DownloadRequest::PollLocalHeaderInfo() {
+  const engine::WebRequest& transfer = *_headerInfoTransfer;
+  if (transfer.IsDone() && transfer.result() != engine::WebRequestResult::Success) {
+    Log("local header file download failed. Error [" + transfer.error() + "]");
+    EndLocalHeaderInfo(false);
+  } else if (!transfer.IsDone() && CheckNoProgress(transfer)) {
+    Log("local header file download failed. Timed out.");
+    EndLocalHeaderInfo(false);
+  } else if (transfer.IsDone()) {
+    EndLocalHeaderInfo(true);
+  }
+}
+
+void DownloadRequest::EndLocalHeaderInfo(bool read) {
+  const std::shared_ptr<engine::WebRequest> transfer = std::move(_headerInfoTransfer);
+  _headerInfoTransfer.reset();
+  _timeoutTimer = 0;
+  if (read) {
+    const std::string& text = transfer->text();
+    if (text.empty()) {
+      Log("local header file download succeeded but was empty!");
+    } else {
+      Log("Local header file downloaded. [" + text + "]");
+      if (!DownloadCacheFiles::ReadHeaderFileText(text, _responseHeaders))
+        engine::Log::Warning("[DownloadRequest] The header file of [" + requestName +
+                             "] does not parse; the pairs after the fault are left out");
+    }
+  }
+  DestroyUpdater();
+  success();
+}
+
+void DownloadRequest::parseDownloadTime() {
+  if (_currentStatus != DownloadStatus::SUCCEEDED) return;
+  const DownloadCacheFiles::Freshness freshness = DownloadCacheFiles::ComputeFreshness(_responseHeaders, NowUtc());
+  _downloadTime = freshness.downloadTime;
+  _hasDLDateBeenSet = true;
+  if (_responseHeaders.Contains(DownloadCacheFiles::CACHE_CONTROL_KEY)) {
+    _cacheTimeout = TimeSpan::FromSeconds(static_cast<double>(freshness.cacheTimeoutSeconds));
+    _hasCacheTimeoutBeenSet = true;
+  } else if (!_hasCacheTimeoutBeenSet) {
+    _cacheTimeout = TimeSpan{};
+    doUseCacheTimeout = false;
+    _hasCacheTimeoutBeenSet = true;
+  }
+}
+
+DateTime DownloadRequest::_pDownloadDate() {
+  if (!_hasDLDateBeenSet) parseDownloadTime();
+  return _downloadTime;
+}
+
+TimeSpan DownloadRequest::_pCacheTimeout() {
+  if (!_hasCacheTimeoutBeenSet) parseDownloadTime();
+  return _cacheTimeout;
+}
+
+bool DownloadRequest::_pIsCacheInDate() {
+  const TimeSpan timeout = _pCacheTimeout();
+  if (timeout._ticks <= 0) return false;
+  return NowUtc() < _pDownloadDate() + timeout;
+}
+
+}  // namespace VeltoEngine

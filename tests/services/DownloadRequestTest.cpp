@@ -1,0 +1,314 @@
+// Downloads through the engine's HTTP client against a real loopback server:
+// policies, cache files, freshness, retries, time-outs and bad input.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Paths.h"
+#include "engine/testing/EngineTest.h"
+#include "services/net/DownloadCacheFiles.h"
+#include "services/net/DownloadRequest.h"
+#include "LoopbackServer.h"
+
+namespace {
+
+using VeltoEngine::DownloadRequest;
+using Status = DownloadRequest::DownloadStatus;
+using Location = DownloadRequest::DownloadLocation;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class DownloadRequestTest : public engine::testing::EngineTest {
+ protected:
+  services_test::LoopbackServer server;
+  int successes = 0;
+  int failures = 0;
+
+  template <typename T = DownloadRequest>
+  std::shared_ptr<T> Make(const std::string& path, float timeout = 0.3f) {
+    auto request = std::make_shared<T>();
+    request->requestUrl(server.Url(path));
+    request->requestName = path;
+    request->doDebug = true;
+    request->_requestTimeout = timeout;
+    request->onSuccessCallBack.Add([this](DownloadRequest&) { ++successes; });
+    request->onFailCallback.Add([this](DownloadRequest&) { ++failures; });
+    return request;
+  }
+  // Frames of 0.05 s of clock time each, with a little real time for the
+  // server's bytes to arrive, until the pass ends or `seconds` of clock time pass.
+  void Run(double seconds = 10, int realMillisPerFrame = 2) {
+    const int before = successes + failures;
+    for (double t = 0; t < seconds && successes + failures == before; t += 0.05) {
+      StepFrame(0.05);
+      std::this_thread::sleep_for(std::chrono::milliseconds(realMillisPerFrame));
+    }
+  }
+  void Pass(const std::shared_ptr<DownloadRequest>& request, double seconds = 10, int realMillisPerFrame = 2) {
+    request->Send();
+    Run(seconds, realMillisPerFrame);
+  }
+};
+
+TEST_F(DownloadRequestTest, CacheFreshnessDecidesBetweenTheStoredCopyAndTheNetwork) {
+  const struct {
+    const char* cacheControl;
+    int hitsAfterSecondPass;
+    Location secondLocation;
+  } cases[] = {
+      {"max-age%3D3600", 1, Location::LOCAL_PERSISTANT},
+      {"public,%20max-age%3D3600,%20must-revalidate", 1, Location::LOCAL_PERSISTANT},
+      {"no-cache", 2, Location::REMOTE},
+      {"max-age%3D60,%20no-store", 2, Location::REMOTE},
+      {nullptr, 1, Location::LOCAL_PERSISTANT},  // no cache-control: the copy never goes stale
+  };
+  int hits = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cacheControl ? c.cacheControl : "(none)");
+    const std::string path = std::string("/ok") + (c.cacheControl ? std::string("?cc=") + c.cacheControl : "?plain=1");
+    auto first = Make(path);
+    Pass(first);
+    ASSERT_EQ(first->_pCurrentStatus(), Status::SUCCEEDED);
+    EXPECT_EQ(first->_pDownloadLocation(), Location::REMOTE);
+    EXPECT_EQ(ReadFile(first->localFilePath()), server.body);
+    // The quoted ETag reads back whole, and Cache-Control after it too.
+    VeltoEngine::ResponseHeaders stored;
+    ASSERT_TRUE(VeltoEngine::DownloadCacheFiles::ReadHeaderFileText(ReadFile(first->persistantHeaderInfoFilePath()),
+                                                                     stored));
+    ASSERT_NE(stored.Find("ETag"), nullptr);
+    EXPECT_EQ(*stored.Find("etag"), "\"abc\"");
+    EXPECT_EQ(stored.Contains("Cache-Control"), c.cacheControl != nullptr);
+
+    server.body = "second body";
+    auto second = Make(path);
+    Pass(second);
+    EXPECT_EQ(second->_pCurrentStatus(), Status::SUCCEEDED);
+    EXPECT_EQ(second->_pDownloadLocation(), c.secondLocation);
+    hits += c.hitsAfterSecondPass;
+    EXPECT_EQ(server.Hits("/ok"), hits);
+    const std::string expected = c.secondLocation == Location::REMOTE ? "second body" : "the body bytes";
+    EXPECT_EQ(*second->_pResponseString(), expected);
+    EXPECT_EQ(ReadFile(second->localFilePath()), expected);
+    server.body = "the body bytes";
+  }
+  EXPECT_EQ(successes, 10);
+  EXPECT_EQ(failures, 0);
+}
+
+TEST_F(DownloadRequestTest, AStaleCopyByItsDateIsFetchedAgain) {
+  auto first = Make("/ok?cc=max-age%3D3600&date=Sun,%2006%20Nov%201994%2008:49:37%20GMT");
+  Pass(first);
+  ASSERT_EQ(first->_pCurrentStatus(), Status::SUCCEEDED);
+  auto second = Make("/ok?cc=max-age%3D3600&date=Sun,%2006%20Nov%201994%2008:49:37%20GMT");
+  Pass(second);
+  EXPECT_EQ(second->_pDownloadLocation(), Location::REMOTE);
+  EXPECT_EQ(server.Hits("/ok"), 2);
+  EXPECT_EQ(successes, 2);
+}
+
+TEST_F(DownloadRequestTest, FailuresAreRetriedThenReportedAndNeverReplaceAGoodCopy) {
+  const struct {
+    const char* path;
+    const char* route;
+    const char* logged;
+  } cases[] = {
+      {"/status/404", "/status", "Error [HTTP/1.1 404]"},
+      {"/status/500", "/status", "Error [HTTP/1.1 500]"},
+      {"/partial", "/partial", "Download had response code 206 ( partial content )"},
+      {"/stall", "/stall", "Timed out after [0.3] seconds."},
+      {"/redirect-file", "/redirect-file", "Error ["},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto request = Make(c.path);
+    // A good copy that is out of date: the failed refresh must leave it be.
+    ASSERT_TRUE(VeltoEngine::DownloadCacheFiles::EnsureFolder(request->dataPath()));
+    std::string error;
+    ASSERT_TRUE(VeltoEngine::DownloadCacheFiles::WriteFileReplacing(request->localFilePath(), "good", error));
+    ASSERT_TRUE(VeltoEngine::DownloadCacheFiles::WriteFileReplacing(
+        request->persistantHeaderInfoFilePath(), "{\r\n\t\"Cache-Control\":\"no-cache\"\r\n}", error));
+    const int before = server.Hits(c.route);
+    const int failuresBefore = failures;
+    Pass(request, 30);
+    EXPECT_EQ(request->_pCurrentStatus(), Status::FAILED);
+    EXPECT_EQ(failures, failuresBefore + 1);
+    EXPECT_EQ(server.Hits(c.route) - before, 4);
+    EXPECT_TRUE(log().Contains(c.logged));
+    EXPECT_EQ(ReadFile(request->localFilePath()), "good");
+  }
+  EXPECT_EQ(successes, 0);
+}
+
+TEST_F(DownloadRequestTest, ProgressKeepsASlowBodyAliveAndNoTimeoutWaits) {
+  // Frames at about real speed: 0.3 s of clock time spans several of the
+  // server's 40 ms bytes, which arrive without a known length.
+  auto trickle = Make("/trickle", 0.3f);
+  Pass(trickle, 30, 50);
+  EXPECT_EQ(trickle->_pCurrentStatus(), Status::SUCCEEDED);
+  EXPECT_EQ(*trickle->_pResponseString(), std::string(20, 't'));
+  EXPECT_EQ(server.Hits("/trickle"), 1);
+
+  auto patient = Make("/stall", -1.0f);
+  Pass(patient, 5);
+  EXPECT_EQ(patient->_pCurrentStatus(), Status::DOWNLOADING);
+  EXPECT_EQ(server.Hits("/stall"), 1);
+}
+
+TEST_F(DownloadRequestTest, RetriesThatSucceed) {
+  server.partialThenOk = true;
+  auto partial = Make("/partial");
+  Pass(partial);
+  EXPECT_EQ(partial->_pCurrentStatus(), Status::SUCCEEDED);
+  EXPECT_EQ(partial->numAttempts, 1);
+  EXPECT_EQ(ReadFile(partial->localFilePath()), server.body);
+
+  auto dropped = Make("/drop-then-ok");
+  Pass(dropped);
+  EXPECT_EQ(dropped->_pCurrentStatus(), Status::SUCCEEDED);
+  EXPECT_EQ(server.Hits("/drop-then-ok"), 2);
+  EXPECT_EQ(*dropped->_pResponseString(), server.body);
+  EXPECT_EQ(successes, 2);
+}
+
+TEST_F(DownloadRequestTest, ADownloadDroppedMidwayLeavesNoFile) {
+  auto request = Make("/stall", -1.0f);
+  const std::string path = request->localFilePath();
+  request->Send();
+  StepFrames(10, 0.05);
+  ASSERT_EQ(request->_pCurrentStatus(), Status::DOWNLOADING);
+  request.reset();
+  StepFrames(5, 0.05);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+  EXPECT_FALSE(std::filesystem::exists(VeltoEngine::DownloadCacheFiles::HeaderInfoPath(path)));
+  EXPECT_EQ(successes + failures, 0);
+}
+
+TEST_F(DownloadRequestTest, PoliciesDecideWhichSourcesAreUsed) {
+  // The network only: nothing read or written on disk.
+  auto remoteOnly = Make<VeltoEngine::DownloadRequest_RemoteOnly>("/ok?cc=max-age%3D3600");
+  Pass(remoteOnly);
+  EXPECT_EQ(remoteOnly->_pCurrentStatus(), Status::SUCCEEDED);
+  EXPECT_FALSE(std::filesystem::exists(remoteOnly->localFilePath()));
+  EXPECT_FALSE(std::filesystem::exists(remoteOnly->persistantHeaderInfoFilePath()));
+
+  // The network with caching: fetched even with a fresh copy, and stored.
+  auto caching = Make<VeltoEngine::DownloadRequest_RemoteWCaching>("/ok?cc=max-age%3D3600");
+  Pass(caching);
+  auto cachingAgain = Make<VeltoEngine::DownloadRequest_RemoteWCaching>("/ok?cc=max-age%3D3600");
+  Pass(cachingAgain);
+  EXPECT_EQ(cachingAgain->_pDownloadLocation(), Location::REMOTE);
+  EXPECT_EQ(server.Hits("/ok"), 3);
+  EXPECT_TRUE(std::filesystem::exists(caching->localFilePath()));
+  EXPECT_TRUE(std::filesystem::exists(caching->persistantHeaderInfoFilePath()));
+
+  // Local copies only: none there, then the packaged one.
+  auto localOnly = Make<VeltoEngine::DownloadRequest_LocalOnly>("/packaged.bin");
+  Pass(localOnly);
+  EXPECT_EQ(localOnly->_pCurrentStatus(), Status::FAILED);
+  // Four tries of the packaged copy before giving up.
+  int packagedTries = 0;
+  for (const auto& entry : log().Entries())
+    packagedTries += entry.message.find("Error [No local file at") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(packagedTries, 4);
+  EXPECT_TRUE(log().Contains("Unable to download local file."));
+  EXPECT_EQ(failures, 1);
+
+  const std::filesystem::path content = dataFolder() / "packaged-content";
+  std::filesystem::create_directories(content);
+  engine::Paths::SetContentPath(content.string());
+  auto packaged = Make<VeltoEngine::DownloadRequest_LocalOnly>("/packaged.bin");
+  std::ofstream(content / packaged->fileName(), std::ios::binary) << "packaged bytes";
+  Pass(packaged);
+  EXPECT_EQ(packaged->_pCurrentStatus(), Status::SUCCEEDED);
+  EXPECT_EQ(packaged->_pDownloadLocation(), Location::LOCAL_STREAMING);
+  EXPECT_EQ(*packaged->_pResponseString(), "packaged bytes");
+  EXPECT_EQ(failures, 1);
+}
+
+TEST_F(DownloadRequestTest, RequestShapeFollowsFormBodyAndHeaders) {
+  const struct {
+    bool form;
+    const char* body;
+    const char* expected;
+  } cases[] = {
+      {true, "", "POST|application/x-www-form-urlencoded|a=1&b=x+y|one|two"},
+      {false, "{\"k\":1}", "POST|application/json|{\"k\":1}|one|two"},
+      {true, "{\"ignored\":1}", "POST|application/x-www-form-urlencoded|a=1&b=x+y|one|two"},
+      {false, "", "GET|||one|two"},
+  };
+  for (const auto& c : cases) {
+    auto request = Make<VeltoEngine::DownloadRequest_RemoteOnly>("/echo");
+    if (c.form) request->formData = {{"a", "1", false}, {"b", "x y", false}};
+    request->_postData = c.body;
+    request->formHeaders = {{"X-One", "one"}, {"X-Two", "two"}};
+    Pass(request);
+    EXPECT_EQ(request->_pResponseString().value_or("?"), c.expected);
+  }
+  auto injected = Make<VeltoEngine::DownloadRequest_RemoteOnly>("/echo");
+  injected->formHeaders = {{"X-One", "one\r\nX-Two: forged"}};
+  Pass(injected);
+  EXPECT_EQ(injected->_pResponseString().value_or("?"), "GET||||");
+}
+
+TEST_F(DownloadRequestTest, AnUnwritableCacheEndsInErrorWithoutRetry) {
+  auto request = Make("/ok?cc=max-age%3D60");
+  const std::string blocker = (dataFolder() / "blocked").string();
+  std::ofstream(blocker) << "a file where the cache folder should be";
+  request->dataPath(blocker + "/cache");
+  Pass(request);
+  EXPECT_EQ(request->_pCurrentStatus(), Status::ERROR);
+  EXPECT_TRUE(request->_pHasEncounteredFatalError());
+  EXPECT_EQ(server.Hits("/ok"), 1);
+  EXPECT_EQ(failures, 1);
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "Failed to Create directory, EXEPTION: "));
+}
+
+TEST_F(DownloadRequestTest, ABodyPastTheCapFails) {
+  auto request = Make("/ok");
+  request->maxBodyBytes = 4;
+  Pass(request);
+  EXPECT_EQ(request->_pCurrentStatus(), Status::FAILED);
+  EXPECT_FALSE(std::filesystem::exists(request->localFilePath()));
+}
+
+TEST_F(DownloadRequestTest, ResultActionsRunOnceEitherWayAndCannotBeRemoved) {
+  for (const char* path : {"/ok", "/status/404"}) {
+    auto request = Make(path);
+    int results = 0;
+    request->AddOnResult([&] { ++results; });
+    Pass(request);
+    EXPECT_EQ(results, 1) << path;
+    EXPECT_THROW(request->RemoveOnResult([] {}), std::logic_error);
+  }
+}
+
+TEST(DownloadRequestNamesTest, UrlsAndStatusLines) {
+  DownloadRequest request;
+  request.dataPath("/data");
+  request._pOnParseUrl = [](std::string& url) { url += "?v=2"; };
+  request.requestUrl("files/level1.bundle");
+  EXPECT_EQ(request.requestUrl(), "files/level1.assetbundle?v=2");
+  EXPECT_EQ(request.fileName(), "files_level1_assetbundle_v_2");
+  EXPECT_EQ(request.localFilePath(), "/data/files_level1_assetbundle_v_2");
+  EXPECT_EQ(request.persistantHeaderInfoFilePath(), "/data/files_level1_assetbundle_v_2_headerInfo.txt");
+  request.formData = {{"a", "1", false}, {"b", "x y", false}};
+  EXPECT_EQ(request._pRequestURLWithFormData(), "files/level1.assetbundle?v=2?a=1&b=x y");
+  EXPECT_EQ(request.FindFormData("b", "none"), "x y");
+  EXPECT_EQ(request.FindFormData("c", "none"), "none");
+
+  const struct {
+    const char* line;
+    int code;
+  } cases[] = {{"HTTP/1.1 200 OK", 200}, {"HTTP/1.1 abc OK", 0}, {"garbage", 0}, {"HTTP/2 200", 0}};
+  for (const auto& c : cases) EXPECT_EQ(DownloadRequest::parseResponseCode(c.line), c.code) << c.line;
+}
+
+}  // namespace
