@@ -212,10 +212,10 @@ TEST_F(GlobalDownloadQueueTest, ASecondInstanceGivesItsLimitAndGoes) {
   GlobalDownloadQueue* global = GlobalDownloadQueue::_pInstance();
   ASSERT_NE(global, nullptr);
   auto* other = engine::GameObject::Create("Other");
-  auto* newcomer = other->AddComponent<GlobalDownloadQueue>();
-  (void)newcomer;
+  const engine::Ref<engine::GameObject> otherRef(other);
+  other->AddComponent<GlobalDownloadQueue>();
   StepFrame();
-  EXPECT_FALSE(engine::IsPresent(other));
+  EXPECT_FALSE(otherRef);
   EXPECT_EQ(GlobalDownloadQueue::_pInstance(), global);
 }
 
