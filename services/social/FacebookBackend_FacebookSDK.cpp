@@ -56,10 +56,15 @@ bool FacebookBackend_FacebookSDK::_pIsLoggedIn() const { return Sdk().IsLoggedIn
 
 std::optional<std::string> FacebookBackend_FacebookSDK::_pAccessToken() const { return Sdk().CurrentAccessToken(); }
 
-void FacebookBackend_FacebookSDK::GetUserInfo(JsonCallback callback) {
+namespace {
+
+// A graph query whose answer, when it is a JSON object without an error,
+// `toData` turns into the "data" member of the result.
+void GraphQuery(const char* query, IFacebookBackend::JsonCallback callback,
+                std::function<nlohmann::json(const nlohmann::json& dictionary)> toData) {
   if (!callback) return;
-  Sdk().GraphGet(USER_INFO_QUERY, [callback](const engine::SocialGraphResult& result) {
-    if (CheckResultForErrors(result.error)) {
+  Sdk().GraphGet(query, [callback, toData](const engine::SocialGraphResult& result) {
+    if (FacebookBackend_FacebookSDK::CheckResultForErrors(result.error)) {
       callback(Failure(result.error));
       return;
     }
@@ -68,32 +73,30 @@ void FacebookBackend_FacebookSDK::GetUserInfo(JsonCallback callback) {
       callback(Failure(MALFORMED));
       return;
     }
+    callback(nlohmann::json{{"data", toData(dictionary)}});
+  });
+}
+
+}  // namespace
+
+void FacebookBackend_FacebookSDK::GetUserInfo(JsonCallback callback) {
+  GraphQuery(USER_INFO_QUERY, std::move(callback), [](const nlohmann::json& dictionary) {
     nlohmann::json profile = nlohmann::json::object();
     for (const char* member : {"id", "name", "first_name", "last_name", "email"})
       if (dictionary.contains(member)) profile[member] = dictionary[member];
-    callback(nlohmann::json{{"data", profile}});
+    return profile;
   });
 }
 
 void FacebookBackend_FacebookSDK::GetFriends(JsonCallback callback) {
-  if (!callback) return;
-  Sdk().GraphGet(FRIENDS_QUERY, [callback](const engine::SocialGraphResult& result) {
-    if (CheckResultForErrors(result.error)) {
-      callback(Failure(result.error));
-      return;
-    }
-    const nlohmann::json dictionary = result.Dictionary();
-    if (!dictionary.is_object()) {
-      callback(Failure(MALFORMED));
-      return;
-    }
+  GraphQuery(FRIENDS_QUERY, std::move(callback), [](const nlohmann::json& dictionary) {
     nlohmann::json ids = nlohmann::json::array();
-    if (dictionary.is_object() && dictionary.contains("data") && dictionary["data"].is_array())
+    if (dictionary.contains("data") && dictionary["data"].is_array())
       for (const nlohmann::json& entry : dictionary["data"])
         if (entry.is_object() && entry.contains("id") && entry["id"].is_string() &&
             !entry["id"].get<std::string>().empty())
           ids.push_back(entry["id"]);
-    callback(nlohmann::json{{"data", ids}});
+    return ids;
   });
 }
 
