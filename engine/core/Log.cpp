@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -25,6 +26,8 @@ struct Queued {
 std::thread::id sMainThread = std::this_thread::get_id();
 std::mutex sQueueMutex;
 std::vector<Queued> sQueue;
+// Lets the main thread skip the lock when nothing waits.
+std::atomic<bool> sAnyQueued{false};
 
 Event<const std::string&, const std::string&, LogType>& MessageEvent() {
   static Event<const std::string&, const std::string&, LogType> event;
@@ -103,6 +106,7 @@ void Log::Write(LogType type, std::string_view message) {
   if (std::this_thread::get_id() != sMainThread) {
     std::lock_guard lock(sQueueMutex);
     sQueue.push_back({std::move(text), std::move(trace), type});
+    sAnyQueued.store(true, std::memory_order_release);
     return;
   }
   DeliverQueued();
@@ -110,12 +114,12 @@ void Log::Write(LogType type, std::string_view message) {
 }
 
 void Log::DeliverQueued() {
-  if (std::this_thread::get_id() != sMainThread) return;
+  if (!sAnyQueued.load(std::memory_order_acquire) || std::this_thread::get_id() != sMainThread) return;
   std::vector<Queued> waiting;
   {
     std::lock_guard lock(sQueueMutex);
-    if (sQueue.empty()) return;
     waiting.swap(sQueue);
+    sAnyQueued.store(false, std::memory_order_relaxed);
   }
   for (const Queued& q : waiting) Dispatch(q.message, q.stackTrace, q.type);
 }
@@ -133,6 +137,7 @@ void Log::ResetForTests() {
   sMainThread = std::this_thread::get_id();
   std::lock_guard lock(sQueueMutex);
   sQueue.clear();
+  sAnyQueued.store(false);
 }
 
 LogCapture::LogCapture() {
