@@ -80,6 +80,14 @@ PlayerOptions Player::ParseArguments(int argc, char** argv) {
       } else {
         options.maxFrames = frames;
       }
+    } else if (std::strcmp(argv[i], "--scene") == 0) {
+      const char* name = i + 1 < argc ? argv[++i] : "";
+      if (!Content::IsSafeName(name)) {
+        Log::Error(std::string(LOG_TAG) + "ParseArguments: --scene needs a scene name, not '" + name + "'");
+        options.invalid = true;
+      } else {
+        options.firstScene = name;
+      }
     } else {
       Log::Warning(std::string(LOG_TAG) + "ParseArguments: ignored unknown argument '" + argv[i] + "'");
     }
@@ -101,7 +109,19 @@ int Player::Run(const PlayerOptions& options) {
   Initialisers::RunPhase(InitPhase::SubsystemRegistration);
   Initialisers::RunPhase(InitPhase::AfterAssembliesLoaded);
   Initialisers::RunPhase(InitPhase::BeforeSceneLoad);
-  if (SceneManager::BuildScenes().empty()) {
+  if (!options.firstScene.empty()) {
+    // A scene outside the build's list joins it at the end, so that it loads by name.
+    if (SceneManager::BuildIndexOf(options.firstScene) < 0) {
+      std::vector<std::string> scenes = SceneManager::BuildScenes();
+      scenes.push_back(options.firstScene);
+      SceneManager::SetBuildScenes(std::move(scenes));
+    }
+    if (Scene* scene = SceneManager::LoadScene(options.firstScene)) {
+      Log::Info(std::string(LOG_TAG) + "Loaded scene '" + scene->name() + "'");
+    } else {
+      Log::Error(std::string(LOG_TAG) + "Run: cannot load the scene '" + options.firstScene + "'");
+    }
+  } else if (SceneManager::BuildScenes().empty()) {
     Log::Error(std::string(LOG_TAG) + "Run: the build's scene list is empty; nothing to load");
   } else if (Scene* scene = SceneManager::LoadScene(0)) {
     Log::Info(std::string(LOG_TAG) + "Loaded scene '" + scene->name() + "'");

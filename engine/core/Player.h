@@ -10,6 +10,7 @@ struct PlayerOptions {
   int maxFrames = -1;      // stop after this many frames (smoke runs); -1 runs until asked to quit
   bool headless = false;   // never open a window
   bool invalid = false;    // a command-line option was refused; Run then starts nothing
+  std::string firstScene;  // a packaged scene to start in place of the build list's first
 };
 
 // Runs the application: load-time initialisers, the first scene of the
@@ -25,8 +26,9 @@ class Player {
 
   // The process exit code: 0, or 2 when the options were refused.
   static int Run(const PlayerOptions& options);
-  // `--headless`, `--frames N` (N a whole number from 0); a bad number or a
-  // missing one is refused with a logged error.
+  // `--headless`, `--frames N` (N a whole number from 0), `--scene NAME` (a
+  // packaged scene file, listed in the build or not); a bad number, a
+  // missing value or an unsafe scene name is refused with a logged error.
   static PlayerOptions ParseArguments(int argc, char** argv);
 };
 

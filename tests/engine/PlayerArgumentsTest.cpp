@@ -51,6 +51,31 @@ TEST_F(PlayerArgumentsTest, FrameCountIsAWholeNumberFromZeroAndAnythingElseIsRef
   }
 }
 
+TEST_F(PlayerArgumentsTest, SceneIsASafeResourceNameAndAnythingElseIsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    bool refused;
+    std::string scene;
+  };
+  const Case cases[] = {
+      {{"--scene", "PooledListDemo"}, false, "PooledListDemo"},
+      {{"--headless", "--scene", "demos/List", "--frames", "3"}, false, "demos/List"},
+      {{}, false, ""},
+      {{"--scene", "../../etc/passwd"}, true, ""},
+      {{"--scene", "/abs"}, true, ""},
+      {{"--scene", ""}, true, ""},
+      {{"--scene"}, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args.back());
+    log().Clear();
+    const PlayerOptions options = Parse(c.args);
+    EXPECT_EQ(options.invalid, c.refused);
+    EXPECT_EQ(options.firstScene, c.scene);
+    EXPECT_EQ(log().Contains(engine::LogType::Error, "--scene needs a scene name"), c.refused);
+  }
+}
+
 TEST(PlayerArgumentsProcessTest, RefusedFrameCountEndsThePlayerWithAnErrorCodeBeforeItStarts) {
   ChildProcess child(HelperProgram("player_child"), {"--headless", "--frames", "ten"});
   EXPECT_EQ(child.Wait(), 2) << child.output();

@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "ListTestTypes.h"
+#include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Paths.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Text.h"
 #include "engine/testing/EngineTest.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -224,6 +228,29 @@ TEST_F(ScrollingPooledListTest, AListWithoutAnOwnerStaysEmpty) {
   bare->_listElementUIPoolSize = 2;
   go->SetActive(true);
   EXPECT_TRUE(bare->_pActiveElementUIs().empty());
+}
+
+TEST_F(ScrollingPooledListTest, TheShippedDemoSceneScrollsAThousandItemsOverSixteenViews) {
+  engine::Paths::SetContentPath({});
+  engine::Content::Initialise();
+  engine::SceneManager::SetBuildScenes({"PooledListDemo"});
+  ASSERT_NE(engine::SceneManager::LoadScene("PooledListDemo"), nullptr);
+  EXPECT_EQ(log().Count(engine::LogType::Error), 0u);
+  auto* list = engine::FindObjectOfType<VerticalScrollingPooledList>();
+  ASSERT_NE(list, nullptr);
+  StepFrame();
+  EXPECT_EQ(list->_pPool()->_pPoolSize(), 16);
+  const float pitch = list->_pListElementSize() + 4;
+  ScrollTo(list, pitch * 990);
+  StepFrame();
+  std::vector<std::string> labels;
+  list->ForEachActiveElement([&](GameObject* view, int) {
+    labels.push_back(view->GetComponentInChildren<engine::ui::Text>()->text());
+  });
+  std::sort(labels.begin(), labels.end());
+  EXPECT_FALSE(labels.empty());
+  EXPECT_EQ(labels.back(), "Item 999");
+  EXPECT_EQ(Indices(list).back(), 999);  // the last element
 }
 
 }  // namespace
