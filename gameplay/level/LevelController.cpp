@@ -10,6 +10,9 @@
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelServices.h"
 #include "gameplay/path/LineDrawer.h"
+#include "gameplay/path/PathFeedback.h"
+#include "gameplay/rating/LevelRatingSystem.h"
+#include "shell/screens/FadeInUpandOut.h"
 #include "gameplay/screens/ScreenLoading.h"
 #include "persistence/savedata/SaveDataFacade.h"
 #include "shell/scenes/DefaultSceneLoader.h"
@@ -20,18 +23,30 @@ using GameDefines::GlobalDefines;
 using VeltoEngine::SaveData::SaveDataFacade;
 
 ENGINE_REGISTER_TYPE(LevelController) {
+  t.Field("_ratingSystem", &LevelController::_ratingSystem);
+  t.Field("_feedbackSymbol", &LevelController::_feedbackSymbol);
   t.Field("_levelPickupCooldownMultiplier", &LevelController::_levelPickupCooldownMultiplier);
 }
 
 void LevelController::OnSingletonAwake() {
   if (SaveDataFacade::HasKey(GlobalDefines::SK_LEVEL_INDEX))
     _currentLevelIndex = SaveDataFacade::GetInt(GlobalDefines::SK_LEVEL_INDEX, 0);
+  GameController::_OnMoveForkLift().Add<&LevelController::CalcLevelScoreRating>(this);
+  GameController::_OnLevelComplete().Add<&LevelController::CalcRatingFrac>(this);
+  GameController::_OnGameOver().Add<&LevelController::ReduceScoreRating>(this);
   engine::SceneManager::sceneLoaded().Add<&LevelController::FindLinePaths>(this);
   InstallLevelServices();
+  PathFeedback::Install([] {
+    if (LevelController::_pExists()) LevelController::_pInstance()->ShowPositiveFeedbackIfDeserved();
+  });
 }
 
 void LevelController::OnSingletonDestroy() {
+  GameController::_OnMoveForkLift().Remove<&LevelController::CalcLevelScoreRating>(this);
+  GameController::_OnLevelComplete().Remove<&LevelController::CalcRatingFrac>(this);
+  GameController::_OnGameOver().Remove<&LevelController::ReduceScoreRating>(this);
   engine::SceneManager::sceneLoaded().Remove<&LevelController::FindLinePaths>(this);
+  PathFeedback::Install({});
   LevelServices& services = LevelServices::Get();
   services.currentLevelIndex = nullptr;
   services.pickupCooldownSeconds = nullptr;
@@ -56,6 +71,7 @@ void LevelController::InstallLevelServices() {
 
 void LevelController::FindLinePaths(engine::Scene* /*scene*/, engine::LoadSceneMode /*mode*/) {
   _levelLinePaths.clear();
+  _lastNumStars = 0;
   for (LineDrawer* drawer : engine::FindObjectsOfType<LineDrawer>()) _levelLinePaths.emplace_back(drawer);
   engine::Log::Info(std::string(DEBUG_LOG_PREFIX) + " FindLinePaths:" + std::to_string(_levelLinePaths.size()));
 }

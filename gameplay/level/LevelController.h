@@ -8,6 +8,8 @@
 #include "engine/scene/SceneManager.h"
 #include "foundation/singletons/VeltoMonoSingleton.h"
 
+class FadeInUpandOut;
+class LevelRatingSystem;
 class LineDrawer;
 
 // Decides which level is played and moves the player between the title
@@ -38,7 +40,23 @@ class LevelController final : public VeltoMonoSingleton<LevelController> {
   // The scene-loaded handler: records the path drawers of the loaded scenes.
   void FindLinePaths(engine::Scene* scene, engine::LoadSceneMode mode);
 
-  // Editor-set: pickup pause per 1-based level number (element 0 unused).
+  // Star rating, run on the game controller's events: the path scores when
+  // the forklifts are sent off, the stars on completion (handed to the
+  // level-complete overlay), the reduced score on game over; the praise
+  // check while a path is drawn.
+  void CalcLevelScoreRating();
+  void CalcRatingFrac();
+  void ReduceScoreRating();
+  void ShowPositiveFeedbackIfDeserved();
+  float _pCurrentAveragePathScore() const { return _currentAveragePathScore; }
+  float _pLastRatingFrac() const { return _lastRatingFrac; }
+  // The stars of the last rated level (1..3), 0 before any rating.
+  int _pLastNumStars() const { return _lastNumStars; }
+
+  // Editor-set.
+  engine::Ref<LevelRatingSystem> _ratingSystem;
+  engine::Ref<FadeInUpandOut> _feedbackSymbol;
+  // Pickup pause per 1-based level number (element 0 unused).
   std::vector<float> _levelPickupCooldownMultiplier;
 
  protected:
@@ -52,6 +70,14 @@ class LevelController final : public VeltoMonoSingleton<LevelController> {
   void LeaveRefusedLevel();
   void InstallLevelServices();
 
+  float GoodScore() const;
+  float BadScore() const;
+
   int32_t _currentLevelIndex = 0;
   std::vector<engine::Ref<LineDrawer>> _levelLinePaths;
+  float _currentAveragePathScore = 0.0f;
+  int32_t _currentTotalPathLength = 0;
+  float _lastRatingFrac = 0.0f;
+  float _lastAttemptAtPostiveFeedback_Time = 0.0f;
+  int _lastNumStars = 0;
 };

@@ -127,7 +127,7 @@ std::string LevelRunner::Outcome::ToLine() const {
 bool LevelRunner::Outcome::Matches(const Solution::Expect& expect) const {
   if (state != expect.state) return false;
   if (expect.cause && cause != expect.cause) return false;
-  if (expect.stars && stars && *stars != *expect.stars) return false;
+  if (expect.stars && stars != expect.stars) return false;
   return true;
 }
 
@@ -311,6 +311,8 @@ bool LevelRunner::Play(const Options& options, Outcome& outcome, std::string& er
     if (state == EGameState::GAME_OVER || (state == EGameState::LEVEL_COMPLETE && controller->_pIsLevelCompleteShown())) {
       outcome.state = GameController::StateName(state);
       if (state == EGameState::GAME_OVER) outcome.cause = controller->_pGameOverCause();
+      if (state == EGameState::LEVEL_COMPLETE && LevelController::_pExists())
+        outcome.stars = LevelController::_pInstance()->_pLastNumStars();
       break;
     }
     if (now - startTime > options.timeLimitSeconds) {

@@ -67,7 +67,11 @@ void ScreenOverlayLevelComplete::OnShowScreen() {
 }
 
 engine::Routine ScreenOverlayLevelComplete::RevealStars() {
-  while (_startRating <= 0) co_await engine::NextFrame{};
+  // The stars are handed over right after the overlay shows: the first test
+  // is in the next frame, so a count left from an earlier level is not shown.
+  do {
+    co_await engine::NextFrame{};
+  } while (_startRating <= 0);
   if (_star1Obj) _star1Obj->SetActive(_startRating > 0);
   if (_star2Obj) _star2Obj->SetActive(_startRating > 1);
   if (_star3Obj) _star3Obj->SetActive(_startRating > 2);

@@ -46,14 +46,15 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
     const char* state;
     const char* cause;
     bool allDelivered;
+    int stars;  // 0: none (the level did not complete)
   } cases[] = {
-      {1, "ZerkLevel1.solution.json", "LEVEL_COMPLETE", nullptr, true},
-      {2, "ZerkLevel2.solution.json", "LEVEL_COMPLETE", nullptr, true},
-      {3, "ZerkLevel3.solution.json", "LEVEL_COMPLETE", nullptr, true},
-      {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", false},
-      {1, "ZerkLevel1.fail-invalid-path.json", "GAME_OVER", "INVALID_PATH", false},
-      {1, "ZerkLevel1.fail-too-few-boxes.json", "GAME_OVER", "TOO_FEW_BOXES", false},
-      {2, "ZerkLevel2.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", false},
+      {1, "ZerkLevel1.solution.json", "LEVEL_COMPLETE", nullptr, true, 3},
+      {2, "ZerkLevel2.solution.json", "LEVEL_COMPLETE", nullptr, true, 3},
+      {3, "ZerkLevel3.solution.json", "LEVEL_COMPLETE", nullptr, true, 3},
+      {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", false, 0},
+      {1, "ZerkLevel1.fail-invalid-path.json", "GAME_OVER", "INVALID_PATH", false, 0},
+      {1, "ZerkLevel1.fail-too-few-boxes.json", "GAME_OVER", "TOO_FEW_BOXES", false, 0},
+      {2, "ZerkLevel2.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -62,6 +63,7 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
     const LevelRunner::Outcome outcome = Play(c.level, ShippedContent() / "levels" / c.file);
     EXPECT_EQ(outcome.state, c.state);
     EXPECT_EQ(outcome.cause.value_or(""), c.cause ? c.cause : "");
+    EXPECT_EQ(outcome.stars.value_or(0), c.stars);
     ASSERT_EQ(outcome.delivered.size(), static_cast<size_t>(c.level));
     for (const LevelRunner::Delivered& d : outcome.delivered) {
       if (c.allDelivered) {
@@ -70,6 +72,36 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
         EXPECT_LT(d.count, d.required) << "colour " << d.colour;
       }
     }
+  }
+}
+
+// The first level's own paths drawn less straight: the shipped rating table
+// gives fewer stars the further the path turns from the reference, and the
+// runner refuses a file whose expected stars differ from the ones earned.
+TEST_F(LevelRunnerTest, LessDirectPathsEarnFewerStarsFromTheShippedTable) {
+  const struct {
+    const char* points;
+    int stars;
+  } cases[] = {
+      {"[[-12.0, -6.0], [7.0, -6.0], [7.0, -3.6]]", 3},
+      {"[[-12.0, -6.0], [7.0, -5.6], [7.0, -3.6]]", 2},
+      {"[[-12.0, -6.0], [-6.0, -6.0], [-6.0, -3.0], [7.0, -3.0], [7.0, -3.6]]", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.points);
+    TearDown();
+    SetUp();
+    const fs::path file = dataFolder() / "solution.json";
+    std::ofstream(file) << R"({"expect": {"state": "LEVEL_COMPLETE", "stars": )" << c.stars
+                        << R"(}, "paths": [{"forklift": "ForkLiftRed", "after_seconds": 0.5, "points": )" << c.points
+                        << "}]}";
+    const LevelRunner::Outcome outcome = Play(1, file);
+    EXPECT_EQ(outcome.state, "LEVEL_COMPLETE");
+    EXPECT_EQ(outcome.stars.value_or(0), c.stars);
+    Solution::Expect other;
+    other.state = "LEVEL_COMPLETE";
+    other.stars = c.stars % 3 + 1;
+    EXPECT_FALSE(outcome.Matches(other));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "shell/sound/SoundFacadePool.h"
 #include "gameplay/screens/FastForwardButton.h"
 #include "gameplay/screens/LevelObjective.h"
+#include "gameplay/rating/LevelRatingSystem.h"
 
 namespace gameflow {
 namespace {
@@ -67,7 +68,8 @@ TEST_F(LevelScreensTest, TwoStarsShowAtOnceAndSoundHalfASecondThenAQuarterApart)
   PressTitleStart();
   PressInGameStart();
   ScreenOverlayLevelComplete* overlay = ScreenOverlayLevelComplete::_pInstance();
-  overlay->SetNumStars(2);
+  // Thresholds under which the level's score (no path drawn: 0) earns two stars.
+  LevelController::_pInstance()->_ratingSystem->_levelRatingRangesData = {{18.0f, -10.0f}};
   const double shownAt = engine::Time::time();
   EndLevel(EGameState::LEVEL_COMPLETE);
   ASSERT_TRUE(overlay->_pIsShowing());
