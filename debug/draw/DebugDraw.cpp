@@ -51,20 +51,6 @@ void SetOverride(DebugDraw::EDrawLineFunc func) {
   s.overrideDrawLineFunc = func;
 }
 
-// Every drawing operation holds one of these for its duration.
-struct Operation {
-  Operation() { ++S().drawLineOverrideLock; }
-  ~Operation() {
-    State& s = S();
-    if (--s.drawLineOverrideLock <= 0) {
-      SetOverride(DebugDraw::EDrawLineFunc::Null);
-      s.drawLineOverrideLock = 0;
-    }
-  }
-  Operation(const Operation&) = delete;
-  Operation& operator=(const Operation&) = delete;
-};
-
 void Segment(const Vector3& a, const Vector3& b, const Color& c) {
   State& s = S();
   const auto func = s.overrideDrawLineFunc != DebugDraw::EDrawLineFunc::Null ? s.overrideDrawLineFunc
@@ -127,6 +113,16 @@ void Emit(engine::EImmediateMode mode, const Color& colour, std::initializer_lis
 }
 
 }  // namespace
+
+void DebugDraw::_OnBegin() { ++S().drawLineOverrideLock; }
+
+void DebugDraw::_OnEnd() {
+  State& s = S();
+  if (--s.drawLineOverrideLock <= 0) {
+    SetOverride(EDrawLineFunc::Null);
+    s.drawLineOverrideLock = 0;
+  }
+}
 
 void DebugDraw::DrawLineFunc(EDrawLineFunc func) { SetOverride(func); }
 DebugDraw::EDrawLineFunc DebugDraw::_pOverrideDrawLineFunc() { return S().overrideDrawLineFunc; }

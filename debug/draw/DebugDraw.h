@@ -85,6 +85,17 @@ class DebugDraw {
   static void Reset();
 
  private:
+  // Every drawing operation calls these first and last: the outermost
+  // end clears the override.
+  static void _OnBegin();
+  static void _OnEnd();
+  struct Operation {
+    Operation() { _OnBegin(); }
+    ~Operation() { _OnEnd(); }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+  };
+
   // One primitive list in one colour through the debug material.
   static void DrawImmediateList(engine::EImmediateMode mode, const engine::Color& colour,
                                 const std::vector<engine::Vector3>& points);

@@ -31,6 +31,7 @@ void DebugDraw::DrawCircleSectorImmediate(const Vector3& position, const engine:
                                           float innerRadius, float outerRadius, float startAngle, float endAngle,
                                           float maxEdgeLength, const Color& fillColour, const Color& edgeColour,
                                           const DPointMap& fn) {
+  Operation op;
   if (!std::isfinite(maxEdgeLength) || maxEdgeLength <= 0 || !std::isfinite(startAngle) || !std::isfinite(endAngle)) {
     static bool said = false;
     if (!said) {

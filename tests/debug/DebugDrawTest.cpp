@@ -49,6 +49,11 @@ TEST_F(DebugDrawTest, AnOverrideLastsUntilTheOutermostOperationEnds) {
   segs.clear();
   DebugDraw::DrawLine({0, 0, 0}, {1, 0, 0}, Color::White());
   EXPECT_EQ(segs.at(0).via, Func::Debug);
+  // Every operation ends an override, the immediate ones too.
+  DebugDraw::DrawLineFunc(Func::Gizmos);
+  DebugDraw::DrawCircleSectorImmediate({0, 0, 0}, engine::IdentityRotation(), 1, 2, 0, 1, 0.5f, Color(1, 0, 0, 1),
+                                       Color(0, 0, 0, 0));
+  EXPECT_EQ(DebugDraw::_pOverrideDrawLineFunc(), Func::Null);
 
   // Box corner and edge order: edge 0-1 runs along +forward from c-r-u-f.
   segs.clear();
