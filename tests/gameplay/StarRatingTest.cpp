@@ -1,12 +1,20 @@
 // The star rating: thresholds to stars, the level's average over its path
 // drawers, the reduced score after a game over, and praise while drawing.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
+#include "engine/content/Content.h"
+#include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Paths.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/render/LineRenderer.h"
@@ -213,6 +221,33 @@ TEST_F(StarRatingTest, TheTableIsTakenFromANonEmptyAsset) {
   _rating->_levelRatingsFile = empty;
   _rating->LoadLevelData();
   EXPECT_EQ(_rating->_levelRatingRangesData.size(), 2u);
+}
+
+// Every shipped level has thresholds in the shipped table (good below bad)
+// and a reference solution that expects its stars, so that CI checks them.
+class ShippedRatingTableTest : public engine::testing::EngineTest {};
+
+TEST_F(ShippedRatingTableTest, EveryLevelHasThresholdsAndItsReferenceSolutionExpectsStars) {
+  engine::Paths::SetContentPath({});
+  engine::Content::Initialise();
+  std::vector<std::string> levels;
+  for (const std::string& scene : engine::SceneManager::BuildScenes())
+    if (scene.rfind("ZerkLevel", 0) == 0) levels.push_back(scene);
+  ASSERT_FALSE(levels.empty());
+  const LevelRatingData* table = engine::Resources::Load<LevelRatingData>("LevelRatings");
+  ASSERT_NE(table, nullptr);
+  ASSERT_GE(table->_levels.size(), levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE(levels[i]);
+    EXPECT_LT(table->_levels[i]._goodScore, table->_levels[i]._badScore);
+    const std::filesystem::path file =
+        std::filesystem::path(engine::Paths::ContentPath()) / "levels" / (levels[i] + ".solution.json");
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    const nlohmann::json solution = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(solution.contains("expect"));
+    EXPECT_TRUE(solution["expect"].value("stars", nlohmann::json()).is_number_integer());
+  }
 }
 
 }  // namespace
