@@ -1,14 +1,17 @@
 #include "engine/content/Content.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
+#include "engine/content/AssetBundle.h"
 #include "engine/content/JsonExcerpt.h"
 #include "engine/content/LoadDepth.h"
 #include "engine/content/LoadReport.h"
 #include "engine/content/ObjectBuilder.h"
 #include "engine/core/Log.h"
+#include "engine/core/StaticReset.h"
 #include "engine/platform/Paths.h"
 #include "engine/scene/SceneManager.h"
 
@@ -55,9 +58,13 @@ std::optional<json> Content::ReadJson(const std::filesystem::path& path, LoadRep
   }
   std::ostringstream text;
   text << in.rdbuf();
+  return ParseJson(text.str(), report);
+}
+
+std::optional<json> Content::ParseJson(const std::string& text, LoadReport& report) {
   std::optional<json> doc;
   try {
-    doc = json::parse(text.str(), nullptr, true, /*ignore_comments=*/true);
+    doc = json::parse(text, nullptr, true, /*ignore_comments=*/true);
   } catch (const json::exception& e) {
     report.Error({}, std::string("malformed JSON: ") + e.what());
     return std::nullopt;
@@ -107,8 +114,24 @@ std::vector<std::string> Content::ReadBuildScenes() {
   return names;
 }
 
+namespace {
+std::map<std::string, std::shared_ptr<const AssetBundle>>& BundledScenes() {
+  static std::map<std::string, std::shared_ptr<const AssetBundle>> scenes;
+  return scenes;
+}
+}  // namespace
+
+void Content::SetBundledScene(const std::string& name, std::shared_ptr<const AssetBundle> bundle) {
+  BundledScenes()[name] = std::move(bundle);
+}
+
+void Content::ClearBundledScene(const std::string& name) { BundledScenes().erase(name); }
+
+ENGINE_STATIC_RESET("engine.Content.bundledScenes", [] { BundledScenes().clear(); });
+
 bool Content::BuildScene(Scene& scene, const std::string& name) {
-  LoadReport report("scenes/" + name + ".scene.json");
+  const std::string entryName = "scenes/" + name + ".scene.json";
+  LoadReport report(entryName);
   const std::optional<std::filesystem::path> path = FilePath("scenes", name, ".scene.json");
   std::error_code ec;
   if (!path) {
@@ -116,11 +139,21 @@ bool Content::BuildScene(Scene& scene, const std::string& name) {
                                   : "refused the scene name '" + Log::Excerpt(name) + "'");
     return false;
   }
-  if (!std::filesystem::exists(*path, ec)) {
-    report.Error({}, "the scene file is missing");
-    return false;
+  std::optional<json> doc;
+  if (const auto bundled = BundledScenes().find(name); bundled != BundledScenes().end()) {
+    const std::string* text = bundled->second ? bundled->second->Find(entryName) : nullptr;
+    if (!text) {
+      report.Error({}, "the scene's bundle holds no " + entryName);
+      return false;
+    }
+    doc = ParseJson(*text, report);
+  } else {
+    if (!std::filesystem::exists(*path, ec)) {
+      report.Error({}, "the scene file is missing");
+      return false;
+    }
+    doc = ReadJson(*path, report);
   }
-  const std::optional<json> doc = ReadJson(*path, report);
   if (!doc) return false;
   auto objects = doc->is_object() ? doc->find("objects") : doc->end();
   if (!doc->is_object() || objects == doc->end() || !objects->is_array()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ class Scene;
 //   templates/NAME.template.json object templates
 //   assets/NAME.asset.json       data assets
 //   text/NAME.txt                text resources
+class AssetBundle;
+
 class Content {
  public:
   // Reads the build's scene list into SceneManager and installs the scene
@@ -42,6 +45,12 @@ class Content {
   // Reads and parses a JSON file; nothing (with an error in the report)
   // when it cannot be read or is not valid JSON.
   static std::optional<nlohmann::json> ReadJson(const std::filesystem::path& path, LoadReport& report);
+  static std::optional<nlohmann::json> ParseJson(const std::string& text, LoadReport& report);
+
+  // While set, the scene NAME is built from the bundle's entry
+  // "scenes/NAME.scene.json" instead of the content folder.
+  static void SetBundledScene(const std::string& name, std::shared_ptr<const AssetBundle> bundle);
+  static void ClearBundledScene(const std::string& name);
 };
 
 }  // namespace engine

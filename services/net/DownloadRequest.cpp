@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/content/AssetBundle.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -104,13 +105,20 @@ void DownloadRequest::DeriveNamesAndPaths() {
        at = _requestURL.find(engineBundle, at + std::char_traits<char>::length(ASSET_BUNDLE_MOBILE_FILETYPE)))
     _requestURL.replace(at, engineBundle.size(), ASSET_BUNDLE_MOBILE_FILETYPE);
   _fileName = DownloadCacheFiles::FileNameFromUrl(_requestURL);
-  _localFilePath = _dataPath + _fileName;
+  _localFilePath = _localCopyPath.empty() ? _dataPath + _fileName : _localCopyPath;
   _streamingFilePath = _streamingPath + _fileName;
   _persistantHeaderInfoFilePath = DownloadCacheFiles::HeaderInfoPath(_localFilePath);
   _streamingHeaderInfoFilePath = DownloadCacheFiles::HeaderInfoPath(_streamingFilePath);
 }
 
-bool DownloadRequest::IsNameSafe() const { return DownloadCacheFiles::IsSafeFileName(_fileName); }
+bool DownloadRequest::IsNameSafe() const {
+  return !_localCopyPath.empty() || DownloadCacheFiles::IsSafeFileName(_fileName);
+}
+
+void DownloadRequest::SetLocalCopyPath(const std::string& path) {
+  _localCopyPath = path;
+  DeriveNamesAndPaths();
+}
 
 void DownloadRequest::SetAssetType(EDownloadAssetType type) {
   static const char* kNames[] = {"NONE", "TEXT", "TEXTURE", "ASSET_BUNDLE"};
@@ -314,6 +322,15 @@ void DownloadRequest::PollTransfer() {
     // Never stored: a partial body must not be served later as a whole copy.
     RetryStep("Download had response code 206 ( partial content )");
     return;
+  }
+  if (_assetTypeExpected == EDownloadAssetType::ASSET_BUNDLE) {
+    std::string error;
+    _assetBundle = engine::AssetBundle::FromBytes(_transfer->text(), error);
+    if (!_assetBundle) {
+      engine::Log::Error("[DownloadRequest] The bundle [" + requestName + "] was refused: " + error);
+      RetryStep("Error [" + error + "]");
+      return;
+    }
   }
   _currentStatus = DownloadStatus::SUCCEEDED;
   postProcessResponse();

@@ -17,6 +17,7 @@
 #include "services/net/ResponseHeaders.h"
 
 namespace engine {
+class AssetBundle;
 class WebRequest;
 class GameObject;
 }  // namespace engine
@@ -65,6 +66,9 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   const std::string& dataPath() const { return _dataPath; }
   void dataPath(const std::string& path);
   void SetAssetType(EDownloadAssetType type);
+  // Reads the local copy from this file instead of the one named after the
+  // URL (a bundle file at a known path); its header file lies beside it.
+  void SetLocalCopyPath(const std::string& path);
 
   void download();
   void success();
@@ -80,6 +84,9 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   bool _pHasBeenDownloaded() const { return _hasBeenDownloaded; }
   bool _pHasEncounteredFatalError() const { return _hasEncounteredFatalError; }
   std::optional<std::string> _pResponseString() const;
+  // With the expected type ASSET_BUNDLE: the bundle read from the last
+  // accepted response, else nullptr.
+  std::shared_ptr<const engine::AssetBundle> _pAssetBundle() const { return _assetBundle; }
   // The body bytes of the last completed transfer (empty without one).
   const std::string& _pResponseBytes() const;
   bool _pHasResponse() const { return _transfer != nullptr; }
@@ -192,6 +199,8 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   EDownloadLibrary _downloadLibraryUsed = EDownloadLibrary::BRUME_WEBREQUEST;
   std::shared_ptr<engine::WebRequest> _transfer;
   std::shared_ptr<engine::WebRequest> _headerInfoTransfer;
+  std::shared_ptr<const engine::AssetBundle> _assetBundle;
+  std::string _localCopyPath;
 };
 
 // The policies in use: local copies only (scene bundle files), the network

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/content/AssetBundle.h"
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
+#include "engine/platform/Paths.h"
 #include "engine/scene/SceneManager.h"
+#include "foundation/io/FileHelper.h"
+#include "shell/scenes/SceneBundleSource.h"
 
 ENGINE_REGISTER_TYPE(SceneLoader) {
   t.Field("levelName", &SceneLoader::levelName);
@@ -82,6 +86,8 @@ bool SceneLoader::CheckLoadable() const {
 bool SceneLoader::AttemptLoadLevel(DOnLoadComplete onComplete) {
   Log("Attempting to load level [" + levelName + "]", this);
   _delayFrames = DELAY_FRAMES;
+  // A bundle still being fetched for an earlier attempt is not loaded.
+  ++_bundleAttempt;
   // One load at a time: the earlier routine stops and is told so.
   std::shared_ptr<engine::AsyncOperation> earlierLoad;
   if (_routine.IsRunning()) {
@@ -97,12 +103,7 @@ bool SceneLoader::AttemptLoadLevel(DOnLoadComplete onComplete) {
     ReportCompletion(true);
     return false;
   }
-  if (assetbundle) {
-    engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName +
-                       "\" is asked for from a bundle file, but scene bundles are not available in this build");
-    ReportCompletion(false);
-    return false;
-  }
+  if (assetbundle) return StartBundleLoad();
   if (!CheckLoadable()) {
     ReportCompletion(false);
     return false;
@@ -132,10 +133,74 @@ engine::Routine SceneLoader::LoadInBackground(std::shared_ptr<engine::AsyncOpera
     co_await engine::Seconds{CLEAR_RESOURCES_WAIT_SECS};
   }
   const bool loaded = levelLoader && engine::SceneManager::GetSceneByName(name) != nullptr;
+  // A bundle's scene is built by now; the bundle goes, the objects stay.
+  engine::Content::ClearBundledScene(name);
   // Done before the completion runs: it may start the next load at once.
   levelLoader.reset();
   _routine = {};
   PostLoad(loaded);
+}
+
+std::string SceneLoader::BundlePath(const std::string& folder) const {
+  return folder + "/" + GetPlatformFolder() + "/" + levelName + ".assetbundle";
+}
+
+bool SceneLoader::StartBundleLoad() {
+  // Only scenes of the build load from bundles, which also keeps the name
+  // from leading the bundle path out of its folder.
+  if (engine::SceneManager::BuildIndexOf(levelName) < 0 || !engine::Content::IsSafeName(levelName) ||
+      levelName.find('/') != std::string::npos) {
+    engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName + "\" is not in the build's scene list");
+    ReportCompletion(false);
+    return false;
+  }
+  const std::string packaged = BundlePath(engine::Paths::ContentPath());
+  const std::string persistent = BundlePath(engine::Paths::PersistentDataPath());
+  std::error_code ec;
+  const bool hasPackaged = std::filesystem::is_regular_file(packaged, ec);
+  if (!hasPackaged && !std::filesystem::is_regular_file(persistent, ec)) {
+    Log("No bundle at [" + packaged + "]", this);
+    Log("No bundle at [" + persistent + "]", this);
+    engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName + "\" has no bundle file");
+    ReportCompletion(false);
+    return false;
+  }
+  ISceneBundleSource* source = ISceneBundleSource::Registered();
+  if (!source) {
+    engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName + "\" is asked for from a bundle file, but no bundle source is registered");
+    ReportCompletion(false);
+    return false;
+  }
+  const std::string path = hasPackaged ? packaged : persistent;
+  Log("Retrieving [" + FileHelper::AddLocalFileUrlScheme(path) + "]", this);
+  State().isLoading = true;
+  const engine::Ref<SceneLoader> self = this;
+  const uint64_t attempt = ++_bundleAttempt;
+  source->Fetch(path, [self, attempt, path](std::shared_ptr<const engine::AssetBundle> bundle) {
+    SceneLoader* loader = self.Get();
+    // A later attempt or a destroyed loader makes this answer stale.
+    if (!loader || loader->_bundleAttempt != attempt) return;
+    loader->OnBundleFetched(std::move(bundle), path);
+  });
+  return true;
+}
+
+void SceneLoader::OnBundleFetched(std::shared_ptr<const engine::AssetBundle> bundle, const std::string& path) {
+  const std::string sceneEntry = "scenes/" + levelName + ".scene.json";
+  if (bundle && !bundle->Find(sceneEntry)) {
+    engine::Log::Error(std::string(LOG_TAG) + "The bundle [" + path + "] holds no " + sceneEntry);
+    bundle.reset();
+  }
+  if (!bundle) {
+    State().isLoading = false;
+    Log("Unable to download: " + FileHelper::AddLocalFileUrlScheme(path), this);
+    engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName + "\" could not be read from its bundle");
+    ReportCompletion(false);
+    return;
+  }
+  Log("SceneLoader: Level loaded from file. Loading scene", this);
+  engine::Content::SetBundledScene(levelName, std::move(bundle));
+  _routine = StartRoutine(LoadInBackground(nullptr));
 }
 
 bool SceneLoader::LoadNow() {

@@ -11,6 +11,7 @@
 #include "foundation/startup/InitialisationTypes.h"
 
 namespace engine {
+class AssetBundle;
 class AsyncOperation;
 }
 
@@ -24,8 +25,10 @@ class AsyncOperation;
 // scene after any engine load already started has finished, so a scene is
 // never loaded twice and the list stays true.
 //
-// Scene bundle files are not available in this build: a loader asked for one
-// says so and reports failure.
+// A loader asked for a bundle reads the scene from the bundle file
+// "Android/" + name + ".assetbundle" in the packaged content folder, else in
+// the data folder, through the registered bundle source, and then loads it
+// in the background.
 class SceneLoader : public engine::Behaviour, public InitialisationProxyBase::ITarget {
   ENGINE_TYPE(SceneLoader, engine::Behaviour)
 
@@ -78,10 +81,14 @@ class SceneLoader : public engine::Behaviour, public InitialisationProxyBase::IT
   bool CheckLoadable() const;
   void PostLoad(bool success);
   void ReportCompletion(bool success);
+  std::string BundlePath(const std::string& folder) const;
+  bool StartBundleLoad();
+  void OnBundleFetched(std::shared_ptr<const engine::AssetBundle> bundle, const std::string& path);
 
   std::shared_ptr<engine::AsyncOperation> levelLoader;
   int _delayFrames = DELAY_FRAMES;
   InitialisationState _initialisationState = InitialisationState::WAITING_TO_START;
   DOnLoadComplete _onLoadCompleteAction;
   engine::RoutineHandle _routine;
+  uint64_t _bundleAttempt = 0;
 };

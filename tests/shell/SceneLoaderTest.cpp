@@ -127,7 +127,7 @@ TEST_F(SceneLoaderTest, ScenesThatCannotLoadFailWithTheirNameAndTheJobStillFinis
   loader->assetbundle = true;
   loader->OnStartInitialising();
   EXPECT_EQ(loader->OnUpdateInitialising(), InitialisationState::FINISHED);
-  EXPECT_TRUE(log().Contains(engine::LogType::Error, "scene bundles are not available in this build"));
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "[SceneLoader] Scene \"A\" has no bundle file"));
 }
 
 TEST_F(SceneLoaderTest, ASecondAttemptInFlightLoadsOnceAndTellsTheFirstItFailed) {

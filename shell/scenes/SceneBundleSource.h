@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+class AssetBundle;
+}
+
+// Fetches scene bundle files for the scene loader. The loader lives in the
+// application shell, while the download queue that fetches bundles belongs
+// to the online services above it; the services register a source when
+// they are loaded.
+class ISceneBundleSource {
+ public:
+  using DOnBundle = std::function<void(std::shared_ptr<const engine::AssetBundle> bundle)>;
+
+  virtual ~ISceneBundleSource() = default;
+  // Fetches the bundle file at `filePath` (an absolute path); `onDone` gets
+  // the bundle, or nullptr when it could not be fetched or read. It is
+  // called exactly once, in this call or in a later frame.
+  virtual void Fetch(const std::string& filePath, DOnBundle onDone) = 0;
+
+  // The process-wide source; nullptr when none is registered.
+  static ISceneBundleSource* Registered();
+  static void Register(std::shared_ptr<ISceneBundleSource> source);
+};
