@@ -116,12 +116,28 @@ void LineRenderer::BuildStrip(Mesh& mesh, const Vector3& eye, const Vector3& vie
   mesh.SetIndices(std::move(indices));
 }
 
+bool LineRenderer::StripInputs::operator==(const StripInputs& o) const {
+  return points == o.points && eye == o.eye && viewDirection == o.viewDirection && fallbackUp == o.fallbackUp &&
+         orthographic == o.orthographic && startWidth == o.startWidth && endWidth == o.endWidth &&
+         widthMultiplier == o.widthMultiplier && startColor == o.startColor && endColor == o.endColor;
+}
+
 void LineRenderer::CollectDrawItems(RenderContext& context) {
   if (_positions.size() < 2) return;
   if (!context.IsVisible(bounds())) return;
-  if (!_strip) _strip = Mesh::Create("LineStrip");
+  if (!_strip) {
+    _strip = Mesh::Create("LineStrip");
+    _stripBuilt = false;
+  }
+  // The strip is rebuilt only when its points, look or viewer changed.
   const CameraRenderState& cam = context.camera();
-  BuildStrip(*_strip.Get(), cam.position, cam.forward, cam.orthographic, cam.up);
+  StripInputs inputs{WorldPositions(), cam.position, cam.forward, cam.up, cam.orthographic,
+                     _startWidth,      _endWidth,    _widthMultiplier, _startColor, _endColor};
+  if (!_stripBuilt || !(inputs == _stripInputs)) {
+    BuildStrip(*_strip.Get(), cam.position, cam.forward, cam.orthographic, cam.up);
+    _stripInputs = std::move(inputs);
+    _stripBuilt = true;
+  }
   const size_t passes = materialCount() == 0 ? 1 : materialCount();
   for (size_t i = 0; i < passes; ++i)
     context.Add(_strip.Get(), materialCount() == 0 ? Material::DefaultUnlit() : MaterialOrDefault(i), Matrix4x4(1.0f));

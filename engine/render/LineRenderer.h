@@ -60,7 +60,24 @@ class LineRenderer final : public Renderer {
   float _widthMultiplier = 1.0f;
   Color _startColor = Color::White();
   Color _endColor = Color::White();
+  // What the strip was last built from.
+  struct StripInputs {
+    std::vector<Vector3> points;
+    Vector3 eye{0.0f};
+    Vector3 viewDirection{0.0f};
+    Vector3 fallbackUp{0.0f};
+    bool orthographic = false;
+    float startWidth = 0.0f;
+    float endWidth = 0.0f;
+    float widthMultiplier = 0.0f;
+    Color startColor;
+    Color endColor;
+    bool operator==(const StripInputs& o) const;
+  };
+
   Ref<Mesh> _strip;
+  StripInputs _stripInputs;
+  bool _stripBuilt = false;
 };
 
 }  // namespace engine

@@ -194,7 +194,8 @@ void RenderSystem::RenderCamera(Camera& camera) {
     DebugLines::Collect(context);
     ImmediateBatch::Collect(context);
   }
-  SortItems(s.items);
+  // Order matters only to a backend that draws; the null one just counts.
+  if (!s.backend->isNull()) SortItems(s.items);
   for (const DrawItem& item : s.items) s.backend->Draw(item);
   s.building.drawCalls += static_cast<int>(s.items.size());
   ++s.building.camerasRendered;

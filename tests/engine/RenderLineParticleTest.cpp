@@ -1,4 +1,6 @@
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -81,6 +83,80 @@ TEST_F(RenderLineParticleTest, LinesAreDrawnOnlyWithTwoPointsInView) {
   line->SetPositions({{0, 0, -10}, {1, 0, -10}});
   StepFrame();
   EXPECT_EQ(RenderSystem::LastFrameStats().drawCalls, 0);
+}
+
+// Keeps the meshes drawn in the last frame, as a device would see them.
+class MeshKeepingBackend final : public IRenderBackend {
+ public:
+  const char* name() const override { return "mesh-keeping"; }
+  bool isNull() const override { return false; }
+  std::string deviceDescription() const override { return name(); }
+  GraphicsDeviceInfo deviceInfo() const override { return {}; }
+  void BeginFrame(int, int) override { drawn->clear(); }
+  void BeginCamera(const CameraRenderState&) override {}
+  void Clear(bool, bool, const Color&) override {}
+  void Draw(const DrawItem& item) override { drawn->push_back(item.mesh); }
+  void Blit(RenderTexture*, RenderTexture*, const RectInt&, const Material*, const CameraRenderState&) override {}
+  Image ReadPixels(RenderTexture*, const RectInt&) override { return {}; }
+  void EndFrame() override {}
+  void Release(int64_t) override {}
+  std::shared_ptr<std::vector<const Mesh*>> drawn = std::make_shared<std::vector<const Mesh*>>();
+};
+
+// The strip a line draws is kept between frames; whatever shapes it (its
+// points, widths, colours, the object when local, the viewer) must still
+// show in the very next frame.
+TEST_F(RenderLineParticleTest, KeptStripFollowsEveryChangeToTheLineOrTheViewer) {
+  auto backend = std::make_unique<MeshKeepingBackend>();
+  const auto drawn = backend->drawn;
+  RenderSystem::SetBackend(std::move(backend));
+  struct NullBackendAfter {
+    ~NullBackendAfter() { RenderSystem::SetBackend(nullptr); }
+  } restore;
+  Camera* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+  GameObject* go = GameObject::Create("Path");
+  auto* line = go->AddComponent<LineRenderer>();
+  line->SetPositions({{-2, 0, 10}, {0, 1, 10}, {2, 0, 10}});
+
+  const auto drawnStrip = [&]() -> const Mesh* {
+    StepFrame();
+    return drawn->size() == 1 ? drawn->front() : nullptr;
+  };
+  const Mesh* strip = drawnStrip();
+  ASSERT_NE(strip, nullptr);
+  const uint64_t built = strip->version();
+  EXPECT_EQ(drawnStrip(), strip);
+  EXPECT_EQ(strip->version(), built) << "an unchanged line was rebuilt";
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"a point moved", [&] { line->SetPosition(1, {0, 2, 10}); }},
+      {"a point added", [&] { line->SetPositions({{-2, 0, 10}, {0, 2, 10}, {2, 0, 10}, {3, 1, 10}}); }},
+      {"start width", [&] { line->SetStartWidth(0.25f); }},
+      {"end width", [&] { line->SetEndWidth(2.0f); }},
+      {"width multiplier", [&] { line->SetWidthMultiplier(3.0f); }},
+      {"start colour", [&] { line->SetStartColor(Color::Red()); }},
+      {"end colour", [&] { line->SetEndColor(Color::Green()); }},
+      {"closed into a loop", [&] { line->SetLoop(true); }},
+      {"local points", [&] { line->SetUseWorldSpace(false); }},
+      {"the object moved with local points", [&] { go->transform()->SetPosition({0.5f, 0, 0}); }},
+      {"the viewer moved", [&] { camera->transform()->SetPosition({1, 3, -2}); }},
+      {"the viewer turned", [&] { camera->transform()->SetEulerAngles({5, 10, 0}); }},
+  };
+  for (const Change& change : changes) {
+    change.apply();
+    const Mesh* now = drawnStrip();
+    ASSERT_NE(now, nullptr) << change.what;
+    const CameraRenderState view = camera->BuildRenderState();
+    Mesh* expected = Mesh::Create("expected");
+    line->BuildStrip(*expected, view.position, view.forward, view.orthographic, view.up);
+    EXPECT_EQ(now->vertices(), expected->vertices()) << change.what;
+    EXPECT_EQ(now->colors(), expected->colors()) << change.what;
+    EXPECT_EQ(now->indices(), expected->indices()) << change.what;
+  }
 }
 
 class ParticleTest : public RenderLineParticleTest {
