@@ -365,6 +365,9 @@ PreferenceStoreFile::EFailure PreferenceStoreFile::Configure(std::string& reason
     return EFailure::DAMAGED;
   }
 
+  // Setting up a new file holds nothing worth a flush per step: it is built
+  // unflushed and made durable once, by the checkpoint below.
+  if (isNew && !_readOnly) Exec(_db, "PRAGMA synchronous=OFF");
   // The log mode is a property of the file, set before the first write;
   // later opens find it already set.
   std::string mode;
@@ -375,7 +378,9 @@ PreferenceStoreFile::EFailure PreferenceStoreFile::Configure(std::string& reason
     Log::Warning(std::string(LOG_TAG) + "Open: " + _path + " cannot use a write-ahead log; using the " + mode +
                  " journal");
   // FULL: a flush is on disk when Flush returns, even across a power loss.
-  if ((rc = Exec(_db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return failure(rc);
+  // A new file in a write-ahead log gets it once it is set up.
+  const bool flushOnceSetUp = isNew && _writeAheadLog && !_readOnly;
+  if (!flushOnceSetUp && (rc = Exec(_db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return failure(rc);
   Exec(_db, "PRAGMA cell_size_check=ON");
   Exec(_db, "PRAGMA trusted_schema=OFF");
 
@@ -388,6 +393,11 @@ PreferenceStoreFile::EFailure PreferenceStoreFile::Configure(std::string& reason
       Exec(_db, "ROLLBACK");
       return IsDamage(rc) ? EFailure::DAMAGED : EFailure::UNAVAILABLE;
     }
+    // One flush of the log and one of the file (and their folder), instead
+    // of one per step of the set-up.
+    if (flushOnceSetUp && ((rc = Exec(_db, "PRAGMA synchronous=FULL")) != SQLITE_OK ||
+                           (rc = Exec(_db, "PRAGMA wal_checkpoint(PASSIVE)")) != SQLITE_OK))
+      return failure(rc);
   }
 
   if (!PrepareAll(reason)) return EFailure::UNAVAILABLE;

@@ -1,6 +1,6 @@
 // Wires the window into the application's run: it opens at start-up (a
 // real window when a display is there, unless the run is headless), paces
-// the frames, and closes at shut-down.
+// the frames of a window, and closes at shut-down.
 #include <memory>
 
 #include "engine/core/Player.h"
@@ -32,7 +32,12 @@ struct Registration {
         },
         100);
     auto limiter = std::make_shared<FrameLimiter>();
-    Player::SetFramePacer([limiter] { limiter->WaitForNextFrame(FrameLimiter::EffectiveTargetFps()); });
+    // Without a window there is no screen to keep pace with: headless
+    // frames run back to back. Game time still follows the clock, so it
+    // advances as it would in a window, in more and shorter frames.
+    Player::SetFramePacer([limiter] {
+      if (Display::hasWindow()) limiter->WaitForNextFrame(FrameLimiter::EffectiveTargetFps());
+    });
   }
 };
 const Registration sRegistration;

@@ -240,6 +240,23 @@ TEST_F(PreferenceStorePersistence, TheFileIsAPlainSqliteDatabase) {
   EXPECT_EQ(raw.Text("SELECT typeof(value) || ':' || value FROM prefs WHERE key = ?1", "text"), "text:it's");
 }
 
+// A new store is set up without a flush per step, so its set-up must have
+// reached the file itself: the file alone, without its write-ahead log (as
+// a power loss could leave it), is already a store.
+TEST_F(PreferenceStorePersistence, ANewStoreIsSetUpInTheFileNotOnlyInItsLog) {
+  ASSERT_FALSE(std::filesystem::exists(StorePath()));
+  PreferenceStore::SetInt("opens the file", 1);
+  ASSERT_TRUE(PreferenceStore::IsOpen());
+  const std::filesystem::path fileAlone = dataFolder() / "file-alone.sqlite";
+  std::filesystem::copy_file(StorePath(), fileAlone);
+  RawDatabase raw(fileAlone.string());
+  EXPECT_EQ(raw.Text("PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
+  EXPECT_NE(raw.Text("PRAGMA application_id"), "0");
+  EXPECT_NE(raw.Text("PRAGMA user_version"), "0");
+  EXPECT_EQ(raw.Text("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'"), "1");
+}
+
 TEST_F(PreferenceStorePersistence, OpenUsesTheNamedFileInstead) {
   PreferenceStore::SetInt("default file", 1);
   ASSERT_TRUE(PreferenceStore::Flush());
