@@ -32,6 +32,7 @@
 #include "gameplay/path/LineDrawer.h"
 #include "gameplay/runner/GameDriver.h"
 #include "gameplay/screens/ScreenInGame.h"
+#include "gameplay/tutorial/FtueController.h"
 #include "persistence/savedata/SaveDataFacade.h"
 
 using EGameState = GameController::EGameState;
@@ -229,6 +230,10 @@ bool LevelRunner::Play(const Options& options, Outcome& outcome, std::string& er
   GameDriver::LoadFirstScene();
   driver.StepFrame();  // the app-open event loads the save data
   VeltoEngine::SaveData::SaveDataFacade::SetInt(GameDefines::GlobalDefines::SK_LEVEL_INDEX, options.level - 1);
+  // A returning player has done the drawing tutorial; a file can ask to play through it.
+  if (!solution->tutorial)
+    VeltoEngine::SaveData::SaveDataFacade::SetBool(FtueController::CompletedKey(FtueModuleBase::EModuleType::DRAW_LINE),
+                                                   true);
   auto titleReady = [] {
     const ScreenFrontEnd* title = ScreenFrontEnd::_pInstance();
     return LevelController::_pExists() && title && title->_pIsShowing() && title->_startButton &&

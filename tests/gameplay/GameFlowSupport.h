@@ -78,6 +78,10 @@ class GameFlowTest : public engine::testing::EngineTest {
     StartGame();
   }
 
+  // A returning player who has done the drawing tutorial of the first level
+  // (it would hide the restart and fast-forward buttons while it runs).
+  static void MarkTutorialDone() { SaveDataFacade::SetBool("COMPLETED_FTUE_DRAW_LINE", true); }
+
   static bool TitleShowing() {
     const ScreenFrontEnd* title = ScreenFrontEnd::_pInstance();
     return LevelController::_pExists() && title && title->_pIsShowing() && title->_startButton &&

@@ -51,6 +51,8 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
       {1, "ZerkLevel1.solution.json", "LEVEL_COMPLETE", nullptr, true, 3},
       {2, "ZerkLevel2.solution.json", "LEVEL_COMPLETE", nullptr, true, 3},
       {3, "ZerkLevel3.solution.json", "LEVEL_COMPLETE", nullptr, true, 3},
+      // First play: the drawing waits out the tutorial's first demonstration.
+      {1, "ZerkLevel1.tutorial.solution.json", "LEVEL_COMPLETE", nullptr, true, 3},
       {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", false, 0},
       {1, "ZerkLevel1.fail-invalid-path.json", "GAME_OVER", "INVALID_PATH", false, 0},
       {1, "ZerkLevel1.fail-too-few-boxes.json", "GAME_OVER", "TOO_FEW_BOXES", false, 0},

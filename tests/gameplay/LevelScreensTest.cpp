@@ -108,6 +108,7 @@ TEST_F(LevelScreensTest, EveryButtonPressPlaysTheButtonSound) {
 
 TEST_F(LevelScreensTest, FastForwardRunsTripleWhileHeldAndALevelEndPutsItBack) {
   StartGame();
+  MarkTutorialDone();
   PressTitleStart();
   PressInGameStart();
   ScreenInGame* screen = ScreenInGame::_pInstance();

@@ -94,6 +94,7 @@ TEST_F(LevelSequenceTest, OverlayButtonsReplayOrGoHomeAndKeepTheIndex) {
 
 TEST_F(LevelSequenceTest, RestartReloadsTheLevelDuringPlayAndDoesNothingUnderAnOverlay) {
   StartGame();
+  MarkTutorialDone();
   PressTitleStart();
   PressInGameStart();
   ScreenInGame* screen = ScreenInGame::_pInstance();
