@@ -46,14 +46,18 @@ namespace VeltoEngine {
 
 namespace {
 
-// A new child with a rectangle at local 0, no rotation, scale 1.
-RectTransform* MakeChildRect(engine::Transform* parent, const char* name) {
+// A new child at local 0, no rotation, scale 1.
+GameObject* MakeChild(engine::Transform* parent, const char* name) {
   GameObject* child = GameObject::Create(name);
   child->transform()->SetParent(parent, false);
   child->transform()->SetLocalPosition(engine::Vector3{0, 0, 0});
   child->transform()->SetLocalRotation(engine::Quaternion{1, 0, 0, 0});
   child->transform()->SetLocalScale(engine::Vector3{1, 1, 1});
-  return RectTransform::Ensure(child);
+  return child;
+}
+
+RectTransform* MakeChildRect(engine::Transform* parent, const char* name) {
+  return RectTransform::Ensure(MakeChild(parent, name));
 }
 
 }  // namespace
@@ -137,12 +141,7 @@ void ScrollingPooledListBase::BuildScrollStructure() {
 void ScrollingPooledListBase::BuildPool() {
   if (_listElementUIPool) return;
   if (!_contentTrans) throw std::logic_error("Must create UI structure first");
-  GameObject* poolObject = GameObject::Create("ElementPool");
-  poolObject->transform()->SetParent(transform(), false);
-  poolObject->transform()->SetLocalPosition(engine::Vector3{0, 0, 0});
-  poolObject->transform()->SetLocalRotation(engine::Quaternion{1, 0, 0, 0});
-  poolObject->transform()->SetLocalScale(engine::Vector3{1, 1, 1});
-  auto* pool = poolObject->AddComponent<PrefabPool>();
+  auto* pool = MakeChild(transform(), "ElementPool")->AddComponent<PrefabPool>();
   pool->_initType = EInitializeType::MANUAL;
   pool->_prefabs = {PrefabPool::PrefabInfo{_listElementUIPrefab, _listElementUIPoolSize}};
   pool->_instanceName = "Element";
