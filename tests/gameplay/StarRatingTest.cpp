@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GameFlowSupport.h"
 #include "engine/content/Content.h"
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
@@ -251,3 +252,28 @@ TEST_F(ShippedRatingTableTest, EveryLevelHasThresholdsAndItsReferenceSolutionExp
 }
 
 }  // namespace
+
+namespace gameflow {
+namespace {
+
+// The shipped title scene gives the level sequencer its rating table and a
+// praise symbol that shows when replayed.
+class ShippedPraiseTest : public GameFlowTest {};
+
+TEST_F(ShippedPraiseTest, TheSequencerHasTheShippedTableAndAVisiblePraiseSymbol) {
+  StartGame();
+  LevelController* controller = LevelController::_pInstance();
+  ASSERT_NE(controller->_ratingSystem.Get(), nullptr);
+  EXPECT_GE(controller->_ratingSystem->_levelRatingRangesData.size(), 3u);
+  FadeInUpandOut* praise = controller->_feedbackSymbol.Get();
+  ASSERT_NE(praise, nullptr);
+  ASSERT_NE(praise->_textWorldSpace.Get(), nullptr);
+  EXPECT_EQ(praise->_textWorldSpace->color().a, 0.0f);  // hidden until deserved
+  praise->Reset();
+  StepFrames(30);
+  EXPECT_GT(praise->_textWorldSpace->color().a, 0.9f);
+  EXPECT_TRUE(praise->_textWorldSpace->isActiveAndEnabled());
+}
+
+}  // namespace
+}  // namespace gameflow
