@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bench/support/BenchGoal.h"
+#include "bench/support/LoopbackHttpServer.h"
 #include "engine/core/EngineReset.h"
 #include "engine/net/WebRequest.h"
 
@@ -19,24 +20,10 @@ namespace {
 constexpr size_t kBodyBytes = size_t{48} << 20;
 double sLongestStepMs = -1;  // below 0: not measured
 
-struct Server {
-  httplib::Server server;
-  std::thread thread;
-  int port = 0;
+struct Server : bench::LoopbackHttpServer {
   Server() {
-    server.Get("/body", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(kBodyBytes, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
-        static const std::string chunk(256 * 1024, 'x');
-        return sink.write(chunk.data(), std::min(chunk.size(), kBodyBytes - offset));
-      });
-    });
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~Server() {
-    server.stop();
-    thread.join();
+    AddSizedBody("/body", kBodyBytes);
+    Start();
   }
 };
 

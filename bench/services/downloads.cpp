@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "bench/support/BenchGoal.h"
+#include "bench/support/LoopbackHttpServer.h"
 #include "engine/core/EngineReset.h"
 #include "engine/core/Runtime.h"
 #include "engine/platform/Paths.h"
@@ -29,30 +30,15 @@ constexpr size_t kLargeBytes = size_t{200} << 20;
 constexpr int kSmallDownloads = 1000;
 double sOursMBps = -1, sCurlMBps = -1, sCachedMs = -1;
 
-struct Server {
-  httplib::Server server;
-  std::thread thread;
-  int port = 0;
+struct Server : bench::LoopbackHttpServer {
   Server() {
-    server.Get("/large", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(kLargeBytes, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
-        static const std::string chunk(256 * 1024, 'x');
-        return sink.write(chunk.data(), std::min(chunk.size(), kLargeBytes - offset));
-      });
-    });
+    AddSizedBody("/large", kLargeBytes);
     server.Get(R"(/small/(\d+))", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("Cache-Control", "max-age=3600");
       res.set_content("small body", "text/plain");
     });
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Start();
   }
-  ~Server() {
-    server.stop();
-    thread.join();
-  }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 };
 
 double Seconds(std::chrono::steady_clock::time_point since) {
