@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/math/Smoothing.h"
 #include "engine/ui/RectTransform.h"
 
 ENGINE_REGISTER_TYPE(engine::ui::ScrollRect) {
@@ -36,23 +37,6 @@ float RubberDelta(float overStretching, float viewSize) {
   if (viewSize <= 0) return 0;
   const float k = 1.0f - (1.0f / ((std::abs(overStretching) * 0.55f / viewSize) + 1.0f));
   return k * viewSize * (overStretching < 0 ? -1.0f : 1.0f);
-}
-
-// A critically damped spring toward `target` (the usual game smoothing step).
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-  smoothTime = std::max(0.0001f, smoothTime);
-  const float omega = 2.0f / smoothTime;
-  const float x = omega * dt;
-  const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-  const float change = current - target;
-  const float temp = (velocity + omega * change) * dt;
-  velocity = (velocity - omega * temp) * e;
-  float output = target + (change + temp) * e;
-  if ((target - current > 0.0f) == (output > target)) {
-    output = target;
-    velocity = dt > 0 ? (output - target) / dt : 0;
-  }
-  return output;
 }
 
 Vector2 Lerp(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/math/Smoothing.h"
 #include "engine/tween/Sequence.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
@@ -26,23 +27,6 @@ ENGINE_REGISTER_TYPE(TitleScreenRobot) {
 float TitleScreenRobot::BallHeight(float t) {
   return EasingFunction::EaseOutQuad(0.0f, 1.0f, 1.0f - t) * 3.82f * t +
          EasingFunction::EaseInBounce(0.0f, 1.0f, t) * 16.18f * (1.0f - t);
-}
-
-float TitleScreenRobot::SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-  smoothTime = std::max(0.0001f, smoothTime);
-  const float omega = 2.0f / smoothTime;
-  const float x = omega * dt;
-  const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-  const float change = current - target;
-  const float temp = (velocity + omega * change) * dt;
-  velocity = (velocity - omega * temp) * decay;
-  float result = target + (change + temp) * decay;
-  // Never overshoot the target.
-  if ((target - current > 0.0f) == (result > target)) {
-    result = target;
-    velocity = dt > 0.0f ? (result - target) / dt : 0.0f;
-  }
-  return result;
 }
 
 void TitleScreenRobot::Awake() {
@@ -101,7 +85,7 @@ void TitleScreenRobot::Update() {
   if (!_robotTurnedOn) return;
   const float dt = engine::Time::deltaTime();
   if (_lightSpinner) _lightSpinner->Rotate(engine::Vector3{0.0f, 360.0f * _spinnerturnSpeed * dt, 0.0f}, false);
-  _spinnerturnSpeed = SmoothDamp(_spinnerturnSpeed, _targetSpinnerSpeed, _spinnerVel, 1.0f, dt);
+  _spinnerturnSpeed = engine::SmoothDamp(_spinnerturnSpeed, _targetSpinnerSpeed, _spinnerVel, 1.0f, dt);
   UpdateBallAnim(_animLength);
 }
 

@@ -18,8 +18,6 @@ class TitleScreenRobot final : public engine::Behaviour {
 
   // The ball's height at animation time t (1 down to 0).
   static float BallHeight(float t);
-  // Critically damped approach of `current` to `target` (smoothing time in seconds).
-  static float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt);
 
   void TurnOnRobot();
   void UpdateBallAnim(float animLength);
