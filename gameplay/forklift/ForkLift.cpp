@@ -16,6 +16,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/Tweens.h"
 #include "gameplay/GlobalDefines.h"
+#include "gameplay/hazards/RagdollController.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelServices.h"
 #include "gameplay/path/LineDrawer.h"
@@ -52,6 +53,7 @@ ENGINE_REGISTER_TYPE(ForkLift) {
   t.Field("_leftRobotShoulder", &ForkLift::_leftRobotShoulder);
   t.Field("_rightRobotShoulder", &ForkLift::_rightRobotShoulder);
   t.Field("_impactFx", &ForkLift::_impactFx);
+  t.Field("_ragdollController", &ForkLift::_ragdollController);
   t.Field("_selectionLineRenderer", &ForkLift::_selectionLineRenderer);
   t.Field("_selectionRingColour", &ForkLift::_selectionRingColour);
   t.Field("_colour", &ForkLift::_colour);
@@ -303,7 +305,7 @@ void ForkLift::StateCollideShelves() {
   ReleaseBoxes();
   StopAllAudioSources();
   const LevelServices& services = LevelServices::Get();
-  if (services.triggerCollapse) services.triggerCollapse(transform()->position());
+  if (services.triggerCollapse) services.triggerCollapse(transform()->position(), "SHELF_HEAD_ON");
 }
 
 void ForkLift::StateCollideForkLift() {
@@ -360,7 +362,7 @@ void ForkLift::StateControlSpin() {
 }
 
 void ForkLift::ActivateRagDoll() {
-  // The robot's ragdoll is optional; this model carries none.
+  if (RagdollController* ragdoll = _ragdollController.Get()) ragdoll->ToggleRagdoll(true);
 }
 
 void ForkLift::ReleaseBoxes() {

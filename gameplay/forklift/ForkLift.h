@@ -20,6 +20,7 @@ class SkinnedMeshRenderer;
 class BoxStack;
 class Conveyor;
 class LineDrawer;
+class RagdollController;
 
 // A robot forklift of one colour: rests while its path is drawn, then
 // drives it point by point, picks up marked boxes of its colour on the way
@@ -107,6 +108,8 @@ class ForkLift final : public engine::Behaviour {
   engine::Ref<engine::Transform> _leftRobotShoulder;
   engine::Ref<engine::Transform> _rightRobotShoulder;
   engine::Ref<engine::GameObject> _impactFx;
+  // The robot driver's ragdoll; optional.
+  engine::Ref<RagdollController> _ragdollController;
   engine::Ref<engine::LineRenderer> _selectionLineRenderer;
   engine::Color _selectionRingColour = engine::Color::White();
   Box::EBoxColour _colour = Box::EBoxColour::BLUE;

@@ -29,7 +29,8 @@ struct LevelServices {
   // The shelving collapse: present, collapsing, wobble and collapse.
   std::function<bool()> isCollapsing;
   std::function<void(const engine::Vector3& position, const engine::Vector3& direction)> triggerWobble;
-  std::function<void(const engine::Vector3& position)> triggerCollapse;
+  // `cause` names what ended the level, for the level runner.
+  std::function<void(const engine::Vector3& position, const char* cause)> triggerCollapse;
   // Leaves a level scene that was refused at load; empty: back to the title
   // scene when the build has one.
   std::function<void()> leaveRefusedLevel;
