@@ -29,8 +29,7 @@ engine::Vector3 InsideUnitSphere() {
 }  // namespace
 
 void CollapseController::OnSingletonAwake() {
-  _shelfParts.clear();
-  for (ShelfPart* part : engine::FindObjectsOfType<ShelfPart>()) _shelfParts.emplace_back(part);
+  FindShelfParts();
   LevelServices& services = LevelServices::Get();
   engine::Ref<CollapseController> self(this);
   services.isCollapsing = [self] { return self.Get() && self.Get()->_isCollapsing; };
@@ -40,6 +39,15 @@ void CollapseController::OnSingletonAwake() {
   services.triggerCollapse = [self](const engine::Vector3& position, const char* cause) {
     if (CollapseController* controller = self.Get()) controller->TriggerCollapse(position, cause);
   };
+}
+
+// Again once the whole scene has woken: pieces placed after the
+// controller in the scene data did not exist at its creation.
+void CollapseController::Start() { FindShelfParts(); }
+
+void CollapseController::FindShelfParts() {
+  _shelfParts.clear();
+  for (ShelfPart* part : engine::FindObjectsOfType<ShelfPart>()) _shelfParts.emplace_back(part);
 }
 
 void CollapseController::OnSingletonDestroy() {

@@ -27,6 +27,8 @@ class CollapseController final : public VeltoMonoSingleton<CollapseController> {
   void TriggerCollapse(const engine::Vector3& position, const char* cause = DEFAULT_CAUSE);
   void TriggerCollapseNearestPoint(const engine::Vector3& position);
 
+  void Start() override;
+
   bool _pIsCollapsing() const { return _isCollapsing; }
   const std::vector<engine::Ref<ShelfPart>>& _pShelfParts() const { return _shelfParts; }
 
@@ -35,6 +37,7 @@ class CollapseController final : public VeltoMonoSingleton<CollapseController> {
   void OnSingletonDestroy() override;
 
  private:
+  void FindShelfParts();
   engine::Routine CollapseRounds();
 
   bool _isCollapsing = false;

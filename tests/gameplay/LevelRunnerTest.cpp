@@ -47,16 +47,21 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
     const char* cause;
     bool allDelivered;
     int stars;  // 0: none (the level did not complete)
+    size_t objectives;
   } cases[] = {
-      {1, "ZerkLevel1.solution.json", "LEVEL_COMPLETE", nullptr, true, 3},
-      {2, "ZerkLevel2.solution.json", "LEVEL_COMPLETE", nullptr, true, 3},
-      {3, "ZerkLevel3.solution.json", "LEVEL_COMPLETE", nullptr, true, 3},
+      {1, "ZerkLevel1.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 1},
+      {2, "ZerkLevel2.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 2},
+      {3, "ZerkLevel3.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 3},
+      {4, "ZerkLevel4.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 1},
+      {5, "ZerkLevel5.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 1},
       // First play: the drawing waits out the tutorial's first demonstration.
-      {1, "ZerkLevel1.tutorial.solution.json", "LEVEL_COMPLETE", nullptr, true, 3},
-      {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", false, 0},
-      {1, "ZerkLevel1.fail-invalid-path.json", "GAME_OVER", "INVALID_PATH", false, 0},
-      {1, "ZerkLevel1.fail-too-few-boxes.json", "GAME_OVER", "TOO_FEW_BOXES", false, 0},
-      {2, "ZerkLevel2.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", false, 0},
+      {1, "ZerkLevel1.tutorial.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 1},
+      {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", false, 0, 1},
+      {1, "ZerkLevel1.fail-invalid-path.json", "GAME_OVER", "INVALID_PATH", false, 0, 1},
+      {1, "ZerkLevel1.fail-too-few-boxes.json", "GAME_OVER", "TOO_FEW_BOXES", false, 0, 1},
+      {2, "ZerkLevel2.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", false, 0, 2},
+      {4, "ZerkLevel4.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", false, 0, 1},
+      {5, "ZerkLevel5.fail-explosive.json", "GAME_OVER", "EXPLOSIVE", false, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -66,7 +71,7 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
     EXPECT_EQ(outcome.state, c.state);
     EXPECT_EQ(outcome.cause.value_or(""), c.cause ? c.cause : "");
     EXPECT_EQ(outcome.stars.value_or(0), c.stars);
-    ASSERT_EQ(outcome.delivered.size(), static_cast<size_t>(c.level));
+    ASSERT_EQ(outcome.delivered.size(), c.objectives);
     for (const LevelRunner::Delivered& d : outcome.delivered) {
       if (c.allDelivered) {
         EXPECT_GE(d.count, d.required) << "colour " << d.colour;

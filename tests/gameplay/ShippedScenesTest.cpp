@@ -27,7 +27,8 @@ class ShippedScenesTest : public engine::testing::EngineTest {};
 TEST_F(ShippedScenesTest, TheListRunsFromBootThroughTheTitleToTheLevelsAndEachSceneLoadsCleanly) {
   engine::Paths::SetContentPath({});
   engine::Content::Initialise();
-  const std::vector<std::string> expected = {"Boot", "FrontEnd", "ZerkLevel1", "ZerkLevel2", "ZerkLevel3"};
+  const std::vector<std::string> expected = {"Boot", "FrontEnd", "ZerkLevel1", "ZerkLevel2", "ZerkLevel3",
+                                             "ZerkLevel4", "ZerkLevel5"};
   ASSERT_EQ(engine::SceneManager::BuildScenes(), expected);
   ASSERT_NE(engine::SceneManager::LoadScene(0), nullptr);
   for (size_t i = 1; i < expected.size(); ++i) {
