@@ -40,9 +40,9 @@ TEST_F(LevelSequenceTest, PlaysFromTheTitleThroughContinueAndResumesAfterARestar
 }
 
 TEST_F(LevelSequenceTest, ContinueOnTheLastLevelGoesToTheTitleAndTheNextStartPlaysTheFirst) {
-  StartGame(2);
+  StartGame(4);
   PressTitleStart();
-  EXPECT_EQ(ActiveSceneName(), "ZerkLevel3");
+  EXPECT_EQ(ActiveSceneName(), "ZerkLevel5");
   PressInGameStart();
   EndLevel(EGameState::LEVEL_COMPLETE);
   ASSERT_TRUE(Press(ScreenOverlayLevelComplete::_pInstance()->_continueButton));
