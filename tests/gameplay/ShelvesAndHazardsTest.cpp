@@ -24,6 +24,8 @@
 #include "gameplay/hazards/ShelfPart.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelServices.h"
+#include "gameplay/warehouse/Box.h"
+#include "gameplay/warehouse/Conveyor.h"
 
 namespace {
 
@@ -112,6 +114,24 @@ TEST_F(ShelvesAndHazardsTest, TheLevelCollapsesOnceAndTheChainTakesOnlyConnected
   StepSeconds(1.0);
   for (const ShelfPart* part : reject) EXPECT_TRUE(Standing(part)) << part->GetName();
   EXPECT_EQ(game._pGameOverCause(), "SHELF_HEAD_ON");
+}
+
+// A wrong box thrown onto the reject point lands on the shelving there.
+TEST_F(ShelvesAndHazardsTest, AThrownWrongBoxLandingOnShelvingBringsItDown) {
+  GameController& game = Load("ZerkLevel4");
+  Box* box = Named<Box>("StackABox3");
+  ASSERT_NE(box, nullptr);
+  Conveyor* conveyor = Named<Conveyor>("ConveyorRed");
+  ASSERT_NE(conveyor, nullptr);
+  // Unloaded as a wrong box: it rides the conveyor and is thrown off its end.
+  box->SetOnForkLift();
+  box->MoveToConveyor(0, conveyor->_pDropOffPoint(), false);
+  for (int frame = 0; frame < 900 && game._pGameState() != EGameState::GAME_OVER; ++frame) StepFrame();
+  ASSERT_EQ(game._pGameState(), EGameState::GAME_OVER);
+  EXPECT_EQ(game._pGameOverCause(), "SHELF_HIT_BY_BOX");
+  StepSeconds(1.0);
+  for (const ShelfPart* part : PiecesOf("ShelvingReject")) EXPECT_TRUE(Fallen(part)) << part->GetName();
+  for (const ShelfPart* part : PiecesOf("ShelvingSouth")) EXPECT_TRUE(Standing(part)) << part->GetName();
 }
 
 TEST_F(ShelvesAndHazardsTest, ACollapseWithNothingInReachEndsTheLevelButBringsNothingDown) {
