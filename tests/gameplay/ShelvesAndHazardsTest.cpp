@@ -191,6 +191,9 @@ TEST_F(ShelvesAndHazardsTest, TheExplosiveBoxCollapsesShelvingItTouchesAndExplod
   const engine::Vector3 pushed = forkLiftBody->velocity();
   EXPECT_TRUE(box->_pHasExploded());
   EXPECT_TRUE(fx->activeSelf());
+  ASSERT_NE(forkLift->_ragdollController.Get(), nullptr);
+  EXPECT_TRUE(forkLift->_ragdollController->_pIsRagdoll()) << "the robot went limp";
+  EXPECT_NE(forkLift->_ragdollController->transform()->parent(), forkLift->transform());
   EXPECT_EQ(game._pGameState(), EGameState::GAME_OVER);
   EXPECT_EQ(game._pGameOverCause(), "EXPLOSIVE");
   EXPECT_FALSE(CollapseController::_pInstance()->_pIsCollapsing());
