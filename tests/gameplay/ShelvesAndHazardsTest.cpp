@@ -317,3 +317,30 @@ TEST_F(RagdollTest, ARobotWithoutAnAnimatorIsReportedAndNeverGoesLimp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Broken shelving data: a piece without a body is reported by name and
+// left out; a controller with no pieces at all shrugs off an explosion.
+class BrokenShelvingTest : public engine::testing::EngineTest {};
+
+TEST_F(BrokenShelvingTest, APieceWithoutABodyIsReportedAndLeftOutAndNoPiecesIsNoCrash) {
+  engine::GameObject* controllerObject = engine::GameObject::Create("CollapseController");
+  CollapseController* controller = controllerObject->AddComponent<CollapseController>();
+  ASSERT_TRUE(CollapseController::_pExists());
+  controller->TriggerCollapseNearestPoint({0, 0, 0});  // no pieces yet
+
+  engine::GameObject* piece = engine::GameObject::Create("LoosePlank");
+  piece->SetLayer(SHELVING_LAYER);
+  piece->AddComponent<engine::BoxCollider>();
+  ShelfPart* part = piece->AddComponent<ShelfPart>();
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "LoosePlank"));
+  part->Shake({1, 0, 0});
+  controller->TriggerCollapse(piece->transform()->position(), "SHELF_HEAD_ON");
+  StepSeconds(0.5);
+  EXPECT_FALSE(part->_pIsCollapsing());
+  EXPECT_EQ(piece->layer(), SHELVING_LAYER);
+  EXPECT_TRUE(controller->_pIsCollapsing());
+}
+
+}  // namespace
