@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "bench/support/BenchGoal.h"
-#include "bench/support/BenchGoal.h"
 #include "engine/platform/Paths.h"
 
 namespace {
@@ -85,8 +84,6 @@ void Goal(const char* name, double value, const char* bound, bool met) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--minimal-gl") == 0) return MinimalGlProgram();
   if (bench::ListGoalsIfAsked(argc, argv, {"level_memory_headless_mb", "level_memory_window_over_minimal_mb"})) return 0;
-  if (bench::ListGoalsIfAsked(argc, argv, {"level_memory_headless_mb", "level_memory_window_over_minimal_mb"}))
-    return 0;
   const std::string solution = engine::Paths::ContentPath() + "/levels/ZerkLevel3.solution.json";
   const double headless = PeakMegabytes({APP, "--headless", "--level", "3", "--solution", solution});
   std::printf("peak memory, headless level 3: %.1f MB\n", headless);

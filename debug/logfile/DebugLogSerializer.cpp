@@ -43,6 +43,7 @@ void DebugLogSerializer::Awake() {
   engine::Log::Info(std::string(LOG_TAG) + "Log file path: " + sLogFilePath);
   _subscription = engine::Log::OnMessage().Add(
       this, [this](const std::string& m, const std::string& t, engine::LogType type) { OnLogMessage(m, t, type); });
+  engine::Log::AddTraceReader();  // each record names the code that logged
   _logFileStream = std::fopen(sLogFilePath.c_str(), "wb");
   if (_logFileStream == nullptr) {
     Fail("cannot create the log file " + sLogFilePath + ": " + std::strerror(errno));
@@ -116,7 +117,10 @@ void DebugLogSerializer::OnApplicationQuit() { Finalise(QUIT_OCCASION); }
 
 void DebugLogSerializer::OnDestroy() {
   Finalise(DESTROY_OCCASION);
-  if (_subscription) engine::Log::OnMessage().Remove(_subscription);
+  if (_subscription) {
+    engine::Log::OnMessage().Remove(_subscription);
+    engine::Log::RemoveTraceReader();
+  }
   _subscription = {};
   if (sWriter == this) sWriter = nullptr;
 }

@@ -222,6 +222,7 @@ void DebugLogPopupController::Connect() {
   if (s.connected) return;
   s.connected = true;
   s.logSubscription = engine::Log::OnMessage().Add(OnLogMessageReceived);
+  engine::Log::AddTraceReader();  // the popup shows and hashes the trace
   s.frameHook = engine::Runtime::Get().AddStageHook(engine::FrameStage::Update, "DebugLogPopupController",
                                                     UpdateGetHashCodeJob);
 }
@@ -238,6 +239,7 @@ void DebugLogPopupController::Reset() {
   s.hashJob.reset();
   if (s.connected) {
     engine::Log::OnMessage().Remove(s.logSubscription);
+    engine::Log::RemoveTraceReader();
     engine::Runtime::Get().RemoveStageHook(s.frameHook);
   }
   s.connected = false;

@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -15,12 +16,22 @@ namespace {
 bool sEchoToStderr = true;
 // Guards against a handler that logs from inside the log event.
 int sDispatchDepth = 0;
+// Listeners that read stack traces; while there are none, traces stay raw.
+int sTraceReaders = 0;
+
+// Return addresses of a warning or error, symbolised only on delivery to
+// a trace reader.
+struct RawTrace {
+  static constexpr int MAX_FRAMES = 40;
+  std::array<void*, MAX_FRAMES> frames{};
+  int count = 0;
+};
 
 // Listeners run on the main thread only: messages from other threads wait
 // here, in logging order, until the main thread next logs or starts a frame.
 struct Queued {
   std::string message;
-  std::string stackTrace;
+  RawTrace trace;
   LogType type;
 };
 std::thread::id sMainThread = std::this_thread::get_id();
@@ -72,9 +83,16 @@ std::string Log::Excerpt(std::string_view text, size_t limit) {
 }
 
 namespace {
+RawTrace CaptureTrace(LogType type) {
+  RawTrace raw;
+  if (type != LogType::Log) raw.count = CaptureReturnAddresses(raw.frames.data(), RawTrace::MAX_FRAMES);
+  return raw;
+}
+
 // The caller's stack, its first line the code that called the log.
-std::string TraceOfCaller() {
-  std::string trace = CaptureStackTrace();
+std::string TraceOfCaller(const RawTrace& raw) {
+  if (raw.count == 0) return {};
+  std::string trace = SymboliseReturnAddresses(raw.frames.data(), raw.count, RawTrace::MAX_FRAMES);
   size_t start = 0;
   // Frames of the log itself (inlined ones carry only their short name).
   while (start < trace.size()) {
@@ -88,9 +106,10 @@ std::string TraceOfCaller() {
   return trace.substr(start);
 }
 
-void Dispatch(const std::string& text, const std::string& trace, LogType type) {
+void Dispatch(const std::string& text, const RawTrace& raw, LogType type) {
   if (sDispatchDepth > 4) return;  // a handler that keeps logging cannot recurse forever
   ++sDispatchDepth;
+  const std::string trace = sTraceReaders > 0 ? TraceOfCaller(raw) : std::string();
   MessageEvent().Raise(text, trace, type);
   --sDispatchDepth;
 }
@@ -102,7 +121,7 @@ void Log::Write(LogType type, std::string_view message) {
     const char* level = type == LogType::Log ? "info" : type == LogType::Warning ? "warning" : "error";
     std::fprintf(stderr, "[%s] %s\n", level, text.c_str());
   }
-  std::string trace = type == LogType::Log ? std::string() : TraceOfCaller();
+  RawTrace trace = CaptureTrace(type);
   if (std::this_thread::get_id() != sMainThread) {
     std::lock_guard lock(sQueueMutex);
     sQueue.push_back({std::move(text), std::move(trace), type});
@@ -121,12 +140,18 @@ void Log::DeliverQueued() {
     waiting.swap(sQueue);
     sAnyQueued.store(false, std::memory_order_relaxed);
   }
-  for (const Queued& q : waiting) Dispatch(q.message, q.stackTrace, q.type);
+  for (const Queued& q : waiting) Dispatch(q.message, q.trace, q.type);
 }
 
 void Log::SetMainThread() { sMainThread = std::this_thread::get_id(); }
 
 Event<const std::string&, const std::string&, LogType>& Log::OnMessage() { return MessageEvent(); }
+
+void Log::AddTraceReader() { ++sTraceReaders; }
+void Log::RemoveTraceReader() {
+  if (sTraceReaders > 0) --sTraceReaders;
+}
+bool Log::HasTraceReaders() { return sTraceReaders > 0; }
 
 void Log::SetEchoToStderr(bool echo) { sEchoToStderr = echo; }
 bool Log::EchoToStderr() { return sEchoToStderr; }
@@ -134,6 +159,7 @@ bool Log::EchoToStderr() { return sEchoToStderr; }
 void Log::ResetForTests() {
   MessageEvent().Clear();
   sDispatchDepth = 0;
+  sTraceReaders = 0;
   sMainThread = std::this_thread::get_id();
   std::lock_guard lock(sQueueMutex);
   sQueue.clear();

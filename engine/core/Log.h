@@ -38,9 +38,19 @@ class Log {
   static void SetMainThread();
 
   // Raised for every message on the main thread: (message, stack trace,
-  // kind). Warnings and worse carry the caller's stack, one frame a line,
-  // line 1 the code that logged.
+  // kind). While a trace reader is registered, warnings and worse carry the
+  // caller's stack, one frame a line, line 1 the code that logged; else the
+  // trace is empty.
   static Event<const std::string&, const std::string&, LogType>& OnMessage();
+
+  // Listeners that read the stack trace register as trace readers while
+  // subscribed. Symbolising a trace reads the executable's debug
+  // information and keeps it in memory (tens of megabytes), so it is done
+  // only while someone reads the text; the return addresses are always
+  // taken when the message is logged, so the trace is the logging code's.
+  static void AddTraceReader();
+  static void RemoveTraceReader();
+  static bool HasTraceReaders();
 
   // Standard-error output can be silenced (tests capture messages instead).
   static void SetEchoToStderr(bool echo);

@@ -12,9 +12,8 @@
 #if __has_include(<backtrace.h>) && defined(WAREHOUSE_HAVE_LIBBACKTRACE)
 #include <backtrace.h>
 #define WAREHOUSE_SYMBOLISED_TRACES 1
-#else
-#include <execinfo.h>
 #endif
+#include <execinfo.h>
 
 namespace engine {
 
@@ -36,6 +35,7 @@ struct Walk {
   backtrace_state* state = nullptr;
   int skip = 0;
   int left = 0;
+  bool done = false;
 };
 
 // libbacktrace keeps its symbol tables in one state for the process; it is
@@ -58,8 +58,11 @@ int OnFrame(void* data, uintptr_t pc, const char* file, int line, const char* fu
     --walk->skip;
     return 0;
   }
-  if (pc == 0 || pc == static_cast<uintptr_t>(-1)) return 1;
-  if (walk->left-- <= 0) return 1;
+  if (walk->done) return 1;
+  if (pc == 0 || pc == static_cast<uintptr_t>(-1) || walk->left-- <= 0) {
+    walk->done = true;
+    return 1;
+  }
   if (!walk->text.empty()) walk->text += '\n';
   if (function != nullptr) {
     walk->text += Demangled(function);
@@ -85,7 +88,8 @@ int OnFrame(void* data, uintptr_t pc, const char* file, int line, const char* fu
     walk->text += ':' + std::to_string(line) + ')';
   }
   // Stop at the program's entry: what lies below main says nothing.
-  return function != nullptr && std::strcmp(function, "main") == 0 ? 1 : 0;
+  if (function != nullptr && std::strcmp(function, "main") == 0) walk->done = true;
+  return walk->done ? 1 : 0;
 }
 
 #endif
@@ -109,6 +113,41 @@ std::string CaptureStackTrace(int skip, int maxFrames) {
   char** names = backtrace_symbols(frames, count);
   std::string text;
   for (int i = skip + 1; i < count; ++i) {
+    if (!text.empty()) text += '\n';
+    text += names ? names[i] : "??";
+  }
+  std::free(names);
+  return text;
+#endif
+}
+
+int CaptureReturnAddresses(void** frames, int maxFrames) {
+  void* all[96];
+  const int want = std::min(96, maxFrames + 1);
+  const int count = backtrace(all, want);
+  const int kept = std::max(0, count - 1);
+  std::copy(all + 1, all + 1 + kept, frames);
+  return kept;
+}
+
+std::string SymboliseReturnAddresses(void* const* frames, int count, int maxFrames) {
+#ifdef WAREHOUSE_SYMBOLISED_TRACES
+  Walk walk;
+  walk.left = maxFrames;
+  std::lock_guard lock(StateMutex());
+  walk.state = State();
+  if (walk.state == nullptr) return {};
+  for (int i = 0; i < count && !walk.done; ++i) {
+    // A return address points past its call; the call's line is one byte back.
+    const uintptr_t pc = reinterpret_cast<uintptr_t>(frames[i]) - 1;
+    backtrace_pcinfo(walk.state, pc, OnFrame, OnError, &walk);
+  }
+  return walk.text;
+#else
+  const int shown = std::min(count, maxFrames);
+  char** names = backtrace_symbols(frames, shown);
+  std::string text;
+  for (int i = 0; i < shown; ++i) {
     if (!text.empty()) text += '\n';
     text += names ? names[i] : "??";
   }

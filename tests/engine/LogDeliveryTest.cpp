@@ -11,7 +11,18 @@
 namespace engine {
 namespace {
 
-class LogDeliveryTest : public testing::EngineTest {};
+// Listeners here read traces, as the debug tools do.
+class LogDeliveryTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    testing::EngineTest::SetUp();
+    Log::AddTraceReader();
+  }
+  void TearDown() override {
+    Log::RemoveTraceReader();
+    testing::EngineTest::TearDown();
+  }
+};
 
 struct Received {
   std::string message;
@@ -74,6 +85,28 @@ TEST_F(LogDeliveryTest, OtherThreadsMessagesReachMainThreadListenersInOrder) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].message, "from worker");
   Log::OnMessage().Remove(token);
+}
+
+// Without a trace reader nothing is symbolised: listeners get an empty
+// trace. A reader registered after a worker logged still gets the trace of
+// the worker's logging code, since its return addresses were taken then.
+TEST_F(LogDeliveryTest, TracesAreSymbolisedOnlyForTraceReaders) {
+  std::vector<Received> got;
+  EventToken token = Log::OnMessage().Add([&](const std::string& m, const std::string& t, LogType type) {
+    got.push_back({m, t, type, std::this_thread::get_id()});
+  });
+  Log::RemoveTraceReader();
+  EXPECT_FALSE(Log::HasTraceReaders());
+  WarnFromNamedFunction();
+  std::jthread([] { WarnFromNamedFunction(); }).join();
+  Log::AddTraceReader();
+  Log::DeliverQueued();
+  Log::OnMessage().Remove(token);
+
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_TRUE(got[0].trace.empty()) << got[0].trace;
+  EXPECT_NE(got[1].trace.substr(0, got[1].trace.find('\n')).find("WarnFromNamedFunction"), std::string::npos)
+      << got[1].trace;
 }
 
 TEST_F(LogDeliveryTest, HugeAndInvalidTextIsShortenedAndDelivered) {
