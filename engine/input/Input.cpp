@@ -74,6 +74,7 @@ struct State {
   Vector3 acceleration{0, 0, -1};
   Gyroscope gyro;
   bool gyroSupported = false;
+  bool deviceInputIgnored = false;
   std::vector<std::shared_ptr<IInputSource>> sources;
   InputFeed feed;
   StageHookToken hook;
@@ -431,6 +432,9 @@ void Input::RemoveSource(const IInputSource* source) {
   auto& list = S().sources;
   list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& s) { return s.get() == source; }), list.end());
 }
+
+void Input::SetDeviceInputIgnored(bool ignored) { S().deviceInputIgnored = ignored; }
+bool Input::isDeviceInputIgnored() { return S().deviceInputIgnored; }
 
 InputFeed& Input::Feed() {
   EnsureHooked();

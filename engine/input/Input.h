@@ -84,6 +84,11 @@ class Input {
   // Events fed here apply in the next Input stage, before those the
   // sources report when polled.
   static InputFeed& Feed();
+  // While set, the window's own pointer, touch, key and focus events are not
+  // fed in: a scripted run (the level runner in a window) is driven by its
+  // simulated source alone, whatever the desktop does with the window.
+  static void SetDeviceInputIgnored(bool ignored);
+  static bool isDeviceInputIgnored();
 
   // One Input stage: polls the sources and applies the queued events.
   static void Update();

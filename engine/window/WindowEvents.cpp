@@ -144,12 +144,16 @@ void DispatchWindowEvent(const WindowEvent& e) {
       Resume();
       break;
     case EWindowEventKind::FOCUS_LOST:
+      // A scripted run keeps its held buttons and keeps running when another
+      // window takes the focus (test windows share one display).
+      if (Input::isDeviceInputIgnored()) break;
       P().focusLost = true;
       Input::Feed().ReleaseAll();
       Application::SetFocused(false);
       Application::SetPaused(true);
       break;
     case EWindowEventKind::FOCUS_GAINED:
+      if (Input::isDeviceInputIgnored()) break;
       P().focusLost = false;
       Application::SetFocused(true);
       Resume();
@@ -160,6 +164,7 @@ void DispatchWindowEvent(const WindowEvent& e) {
 }
 
 void ForwardToInput(const WindowEvent& e) {
+  if (Input::isDeviceInputIgnored()) return;
   InputFeed& feed = Input::Feed();
   // Finger ids of the window library are 64-bit; the input module's are int.
   const int finger = static_cast<int>(e.touchId & 0x7FFFFFFF);

@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/input/SimulatedInput.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Camera.h"
@@ -207,6 +208,9 @@ bool LevelRunner::Play(const Options& options, Outcome& outcome, std::string& er
     engine::Display::Open(display);
   }
   std::shared_ptr<engine::SimulatedInput> input = engine::SimulatedInput::Install();
+  // The recorded solution alone drives the game, so a run in a window gives the
+  // same outcome as a headless one whatever the desktop's pointer and focus do.
+  engine::Input::SetDeviceInputIgnored(true);
   GameDriver driver(clock, input);
 
   const std::string sceneName = GameDefines::GlobalDefines::LevelSceneName(options.level - 1);

@@ -149,6 +149,32 @@ TEST_F(WindowEventsTest, PointerAndKeyEventsReachInputInTheNextFrame) {
   EXPECT_FALSE(Input::GetKey(EKeyCode::ESCAPE));
 }
 
+// A scripted run in a window (the level runner) is driven by its simulated
+// source alone: the desktop's pointer and focus changes (other windows on a
+// shared display) neither move the pointer nor let go of a held button.
+TEST_F(WindowEventsTest, IgnoredDeviceInputLeavesAScriptedDragAlone) {
+  auto dispatch = [&](const SDL_Event& e) {
+    if (auto w = TranslateSdlEvent(e, metrics)) DispatchWindowEvent(*w);
+  };
+  Input::SetDeviceInputIgnored(true);
+  Input::Feed().PointerMoved({10, 10});
+  Input::Feed().MouseButtonDown(0);
+  StepFrame();
+  ASSERT_TRUE(Input::GetMouseButton(0));
+  dispatch(WindowChange(SDL_WINDOWEVENT_FOCUS_LOST));
+  dispatch(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 40));
+  StepFrame();
+  EXPECT_TRUE(Input::GetMouseButton(0));
+  EXPECT_EQ(Input::mousePosition(), Vector3(10, 10, 0));
+  EXPECT_FALSE(Application::isPaused());
+
+  // Without the switch the same events reach the input as the player's.
+  Input::SetDeviceInputIgnored(false);
+  dispatch(MouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 100, 40));
+  StepFrame();
+  EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
 TEST_F(WindowEventsTest, FrameLimiterWaitsOutTheRestOfTheFramePeriod) {
   struct Case {
     int fps;
