@@ -54,6 +54,7 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
       {3, "ZerkLevel3.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 3},
       {4, "ZerkLevel4.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 1},
       {5, "ZerkLevel5.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 1},
+      {6, "ZerkLevel6.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 2},
       // First play: the drawing waits out the tutorial's first demonstration.
       {1, "ZerkLevel1.tutorial.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 1},
       {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", false, 0, 1},
@@ -62,6 +63,8 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
       {2, "ZerkLevel2.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", false, 0, 2},
       {4, "ZerkLevel4.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", false, 0, 1},
       {5, "ZerkLevel5.fail-explosive.json", "GAME_OVER", "EXPLOSIVE", false, 0, 1},
+      // Driven straight down its lane, the red forklift meets the shelving there head-on.
+      {6, "ZerkLevel6.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", false, 0, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -3,11 +3,15 @@
 // levels that fail to load or are refused.
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "GameFlowSupport.h"
+#include "engine/content/Content.h"
 #include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/screens/LevelObjective.h"
@@ -40,9 +44,15 @@ TEST_F(LevelSequenceTest, PlaysFromTheTitleThroughContinueAndResumesAfterARestar
 }
 
 TEST_F(LevelSequenceTest, ContinueOnTheLastLevelGoesToTheTitleAndTheNextStartPlaysTheFirst) {
-  StartGame(4);
+  // The last level is the last one in the shipped scene list, whatever its number.
+  engine::Content::Initialise();
+  std::vector<std::string> levels;
+  for (const std::string& scene : engine::SceneManager::BuildScenes())
+    if (scene.rfind("ZerkLevel", 0) == 0) levels.push_back(scene);
+  ASSERT_FALSE(levels.empty());
+  StartGame(static_cast<int>(levels.size()) - 1);
   PressTitleStart();
-  EXPECT_EQ(ActiveSceneName(), "ZerkLevel5");
+  EXPECT_EQ(ActiveSceneName(), levels.back());
   PressInGameStart();
   EndLevel(EGameState::LEVEL_COMPLETE);
   ASSERT_TRUE(Press(ScreenOverlayLevelComplete::_pInstance()->_continueButton));
