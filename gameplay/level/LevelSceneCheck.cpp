@@ -7,7 +7,9 @@
 #include "engine/render/Camera.h"
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/forklift/ForkLift.h"
+#include "gameplay/level/ColliderBoxes.h"
 #include "gameplay/level/GameController.h"
+#include "gameplay/level/LevelBounds.h"
 #include "gameplay/path/LineDrawer.h"
 #include "gameplay/warehouse/Conveyor.h"
 
@@ -18,6 +20,24 @@ bool HasGround() {
     if ((GameDefines::GlobalDefines::LAYER_GROUND & (1u << go->layer())) != 0) return true;
   }
   return false;
+}
+
+// A forklift collider that starts inside the level's bounds would end the
+// level at the first physics step, before the player could draw.
+void CheckBoundsClearOfStarts(std::vector<std::string>& missing) {
+  std::vector<engine::Collider*> forkLiftColliders;
+  for (engine::Collider* collider : engine::FindObjectsOfType<engine::Collider>())
+    if (collider->CompareTag(GameDefines::GlobalDefines::TAG_FORKLIFT)) forkLiftColliders.push_back(collider);
+  for (const LevelBounds* bounds : engine::FindObjectsOfType<LevelBounds>()) {
+    for (engine::Collider* edge : bounds->gameObject()->GetComponents<engine::Collider>()) {
+      if (!edge->isActiveAndEnabled()) continue;
+      const ColliderBox edgeBox = ColliderBox::Of(*edge);
+      for (engine::Collider* forkLift : forkLiftColliders)
+        if (ColliderBox::Overlap(edgeBox, ColliderBox::Of(*forkLift)))
+          missing.push_back("level bounds '" + bounds->GetName() + "' overlap the start of forklift '" +
+                            forkLift->GetName() + "'");
+    }
+  }
 }
 }  // namespace
 
@@ -57,6 +77,7 @@ std::vector<std::string> LevelSceneCheck::Check(const GameController& controller
     if (std::find(seen.begin(), seen.end(), forkLift) == seen.end())
       missing.push_back("forklift '" + forkLift->GetName() + "' has no objective in _levelData");
   if (!HasGround()) missing.push_back("no ground (a collider on layer 8)");
+  CheckBoundsClearOfStarts(missing);
   if (!engine::Camera::main()) missing.push_back("no main camera");
   return missing;
 }
