@@ -1,0 +1,261 @@
+// A level's frame (logic and physics, headless) while its shelving
+// collapses, on the shipped level with the most shelving, against plain
+// Bullet replaying the same bodies and the same collapse in the same run.
+//
+// The engine side plays the level's collapsing solution through the level
+// runner and keeps stepping frames after the level is over, for as long as
+// the collapse is timed. From the frame in which the collapse begins it
+// records the bodies (volumes, poses, masses, velocities, layers), every
+// body the game lets go or knocks over later (its velocity right after the
+// kick) and the physics steps of each frame; the plain side builds those
+// bodies in a bare world and replays the frames, kicks included.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "engine/core/EngineReset.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Paths.h"
+#include "gameplay/GlobalDefines.h"
+#include "gameplay/level/GameController.h"
+#include "gameplay/level/LevelServices.h"
+#include "gameplay/runner/LevelRunner.h"
+#include "gameplay/runner/Solution.h"
+
+#include "bench/support/BenchGoal.h"
+#include "bench/support/RecordedBodies.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* kGoal = "shelf_collapse_frame_vs_bullet";
+constexpr double kBound = 1.5;
+// Frames timed from the collapse's start: the pieces fall, bring their
+// neighbours down a moment later and come to rest.
+constexpr int kCollapseFrames = 180;
+
+// Shelf pieces in one scene or template object, its template's included.
+int CountShelfPieces(const json& object, const fs::path& templates, int depth = 0) {
+  if (!object.is_object() || depth > 16) return 0;
+  int count = 0;
+  if (object.contains("components") && object["components"].is_array())
+    for (const json& c : object["components"])
+      if (c.is_object() && c.value("type", "") == "ShelfPart") ++count;
+  if (object.contains("template") && object["template"].is_string()) {
+    std::ifstream in(templates / (object["template"].get<std::string>() + ".template.json"));
+    const json t = json::parse(in, nullptr, false);
+    if (!t.is_discarded()) count += CountShelfPieces(t, templates, depth + 1);
+  }
+  for (const char* list : {"children", "objects"})
+    if (object.contains(list) && object[list].is_array())
+      for (const json& child : object[list]) count += CountShelfPieces(child, templates, depth + 1);
+  return count;
+}
+
+struct Choice {
+  int level = 0;
+  int pieces = 0;
+  fs::path solution;
+};
+
+// The shipped level with the most shelf pieces that has a solution ending
+// in a shelf collapse (the first such level on a tie).
+std::optional<Choice> ChooseLevel(std::string& why) {
+  const fs::path content = engine::Paths::ContentPath();
+  std::optional<Choice> best;
+  for (int level = 1;; ++level) {
+    const std::string scene = GameDefines::GlobalDefines::LevelSceneName(level - 1);
+    std::ifstream in(content / "scenes" / (scene + ".scene.json"));
+    if (!in) break;
+    const json tree = json::parse(in, nullptr, false);
+    const int pieces = tree.is_discarded() ? 0 : CountShelfPieces(tree, content / "templates");
+    if (pieces == 0 || (best && pieces <= best->pieces)) continue;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(content / "levels"))
+      if (entry.path().filename().string().rfind(scene + ".", 0) == 0) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+      std::string error;
+      const std::optional<Solution> solution = Solution::Load(file, error);
+      if (solution && solution->expect.cause && solution->expect.cause->rfind("SHELF", 0) == 0) {
+        best = Choice{level, pieces, file};
+        break;
+      }
+    }
+  }
+  if (!best) why = "no shipped level has shelving and a solution that collapses it";
+  return best;
+}
+
+// One frame after the level is over (a function of its own, so that a
+// profiler can take these frames alone: callgrind --toggle-collect=).
+[[gnu::noinline]] double StepCollapseFrame(engine::ManualClock& clock) {
+  const auto start = std::chrono::steady_clock::now();
+  clock.Advance(LevelRunner::FRAME_SECONDS);
+  engine::Runtime::Get().RunFrame();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct EngineSample {
+  bench::Recording recording;
+  std::vector<double> frames;  // seconds of each frame from the collapse's start
+  std::string outcome;
+};
+
+// One run of the level: the frames until the collapse begins untimed, then
+// kCollapseFrames timed and recorded.
+EngineSample EngineRun(const Choice& choice) {
+  engine::ResetEngine();
+  engine::Log::SetEchoToStderr(false);
+  EngineSample sample;
+  bench::BodyRecorder recorder;
+  bool recording = false;
+  int steps = 0;
+  const auto collapsing = [] {
+    const LevelServices& services = LevelServices::Get();
+    return services.isCollapsing && services.isCollapsing();
+  };
+  // Counts the fixed steps of each frame (the physics stage runs once a step).
+  const auto addStepCounter = [&steps] {
+    engine::Runtime::Get().AddStageHook(engine::FrameStage::Physics, "step counter", [&steps] { ++steps; }, 100);
+  };
+  addStepCounter();
+  const auto endFrame = [&](double seconds) {
+    if (recording) {
+      sample.frames.push_back(seconds);
+      recorder.EndFrame(steps);
+    } else if (collapsing()) {
+      recorder.Begin(sample.recording);
+      recording = true;
+    }
+    steps = 0;
+  };
+  LevelRunner::Options options;
+  options.level = choice.level;
+  options.solution = choice.solution;
+  options.onFrame = [&](int, double seconds) { endFrame(seconds); };
+  LevelRunner::Outcome outcome;
+  std::string error;
+  if (!LevelRunner::Play(options, outcome, error)) {
+    sample.outcome = error;
+    sample.frames.clear();
+    engine::ResetEngine();
+    return sample;
+  }
+  sample.outcome = outcome.ToLine();
+  // The level is over; the shelving goes on falling.
+  auto* clock = dynamic_cast<engine::ManualClock*>(&engine::Time::Clock());
+  while (recording && clock && sample.frames.size() < static_cast<size_t>(kCollapseFrames))
+    endFrame(StepCollapseFrame(*clock));
+  if (recording) recorder.End();
+  if (sample.frames.size() < static_cast<size_t>(kCollapseFrames)) sample.frames.clear();
+  engine::ResetEngine();
+  return sample;
+}
+
+double Mean(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values) sum += v;
+  return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
+std::optional<Choice> gChoice;
+std::string gWhyNot;
+bench::Pairs gPairs;
+bench::Recording gRecording;
+std::string gOutcome;
+size_t gKicks = 0;
+double gDeviationMedian = -1, gDeviationMax = -1;
+int gMoving = 0;
+
+// How far the replayed bodies ended from where the game's did.
+void CompareEnds(const bench::Recording& recording, const bench::ReplayWorld& world) {
+  std::vector<double> deviation;
+  for (size_t i = 0; i < recording.finalCentres.size(); ++i) {
+    if (!recording.finalCentres[i]) continue;
+    deviation.push_back(glm::length(world.CentreOf(i) - *recording.finalCentres[i]));
+  }
+  gMoving = static_cast<int>(deviation.size());
+  gDeviationMedian = bench::Median(deviation);
+  gDeviationMax = deviation.empty() ? 0 : *std::max_element(deviation.begin(), deviation.end());
+}
+
+void BM_ShelfCollapseFramePair(benchmark::State& state) {
+  if (!gChoice) {
+    state.SkipWithError(gWhyNot.c_str());
+    return;
+  }
+  bool failed = false;
+  bench::RunPairs(
+      state, gPairs,
+      [&] {
+        EngineSample sample = EngineRun(*gChoice);
+        if (sample.frames.empty()) {
+          failed = true;
+          gOutcome = sample.outcome;
+          return 0.0;
+        }
+        gRecording = std::move(sample.recording);
+        gOutcome = sample.outcome;
+        gKicks = gRecording.kicks.size();
+        return Mean(sample.frames);
+      },
+      [&] {
+        if (gRecording.stepsPerFrame.empty()) return 0.0;
+        bench::ReplayWorld world(gRecording);
+        const double seconds = world.Run();
+        CompareEnds(gRecording, world);
+        return seconds / static_cast<double>(gRecording.stepsPerFrame.size());
+      });
+  if (failed) state.SkipWithError(("the level did not collapse: " + gOutcome).c_str());
+}
+BENCHMARK(BM_ShelfCollapseFramePair)->UseManualTime()->Iterations(9)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (bench::ListGoalsIfAsked(argc, argv, {kGoal})) return 0;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // No sound device, and save data in a folder of the run's own.
+  setenv("WAREHOUSE_AUDIO_OUTPUT", "silent", 0);
+  const fs::path data = fs::temp_directory_path() / ("shelf-collapse-bench-" + std::to_string(::getpid()));
+  fs::create_directories(data);
+  engine::Paths::SetPersistentDataPath(data.string());
+  gChoice = ChooseLevel(gWhyNot);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(data, ec);
+  const std::string bound = bench::Figure("<= %.1f", kBound);
+  if (!gChoice) {
+    bench::PrintNotMeasured(kGoal, bound, gWhyNot);
+    return 0;
+  }
+  if (!gPairs.Empty()) {
+    std::printf(
+        "level %d (%d shelf pieces, %s), %d frames from the collapse's start, %zu bodies, %zu kicks replayed: "
+        "median per frame engine %.1f us, plain Bullet %.1f us; replayed moving bodies ended a median %.3f "
+        "(at most %.3f) units from the game's (%d bodies)\n%s\n",
+        gChoice->level, gChoice->pieces, gChoice->solution.filename().string().c_str(), kCollapseFrames,
+        gRecording.bodies.size(), gKicks, bench::Median(gPairs.measured) * 1e6, bench::Median(gPairs.baseline) * 1e6,
+        gDeviationMedian, gDeviationMax, gMoving, gOutcome.c_str());
+  }
+  bench::PrintRatioGoal(kGoal, gPairs, kBound);
+  return 0;
+}
