@@ -1,15 +1,18 @@
-// Cold start: from process start to the first screen shown, headless, with
+// Cold start: from process start to the title screen shown, headless, with
 // the shipped content and every layer linked as in the game, against the
-// engine alone starting an empty scene, in the same run. Each repetition
-// starts one fresh process of each, interleaved, with a fresh data folder.
+// engine alone starting an empty scene, in the same run. Each iteration
+// starts one fresh process of each, in alternating order, with a fresh data
+// folder; the goal is the median of the per-pair ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/support/BenchGoal.h"
 #include "bench/support/ChildStart.h"
@@ -17,13 +20,14 @@
 #include "engine/core/Player.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/GameObject.h"
-#include "shell/screens/ScreenBase.h"
+#include "gameplay/frontend/ScreenFrontEnd.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kBootMarker = "FIRST_SCREEN_SHOWN";
+constexpr const char* kGoal = "cold_start_to_title_screen";
+constexpr const char* kBootMarker = "TITLE_SCREEN_SHOWN";
 constexpr const char* kEmptyMarker = "FIRST_FRAME_SHOWN";
 constexpr double kTimeoutSeconds = 60;
 constexpr double kGoalRatio = 2.0;
@@ -37,16 +41,15 @@ fs::path TempFolder(const char* prefix) {
 }
 
 // The child side: the game's start-up, until the end of the first frame in
-// which a screen shows (its show animation may still be running: the
-// screen is on view from its first frame).
+// which the title screen shows (its show animation may still be running:
+// the screen is on view from its first frame).
 int RunBootChild() {
   engine::Runtime::Get().AddStageHook(engine::FrameStage::EndOfFrame, "cold start marker", [] {
-    bool onView = false;
-    for (ScreenBase* screen : engine::FindObjectsOfType<ScreenBase>()) onView = onView || screen->_pIsShowing();
-    if (!onView) return;
+    const ScreenFrontEnd* title = ScreenFrontEnd::_pInstance();
+    if (!title || !title->_pIsShowing()) return;
     std::printf("%s\n", kBootMarker);
     std::fflush(stdout);
-    engine::Application::RequestQuit("first screen shown");
+    engine::Application::RequestQuit("title screen shown");
   });
   engine::PlayerOptions options;
   options.headless = true;
@@ -57,70 +60,63 @@ std::vector<std::string> ChildEnv(const fs::path& dataFolder) {
   return {"WAREHOUSE_DATA_DIR=" + dataFolder.string(), "WAREHOUSE_AUDIO_OUTPUT=silent"};
 }
 
-void TimeOneStart(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
-                  const char* marker) {
-  for (auto _ : state) {
-    const fs::path data = TempFolder("cold-start-data-");
-    std::string output;
-    const double seconds = bench::TimeChildUntilMarker(program, args, ChildEnv(data), marker, kTimeoutSeconds, &output);
-    std::error_code ec;
-    fs::remove_all(data, ec);
-    if (seconds < 0) {
-      state.SkipWithError(("the child never printed " + std::string(marker) + "; its output:\n" + output).c_str());
-      return;
-    }
-    state.SetIterationTime(seconds);
-  }
+// Seconds from spawning `program` until it prints `marker`; negative when
+// it never does (its output then in `output`).
+double TimeOneStart(const std::string& program, const std::vector<std::string>& args, const char* marker,
+                    std::string& output) {
+  const fs::path data = TempFolder("cold-start-data-");
+  const double seconds = bench::TimeChildUntilMarker(program, args, ChildEnv(data), marker, kTimeoutSeconds, &output);
+  std::error_code ec;
+  fs::remove_all(data, ec);
+  return seconds;
 }
 
-void BM_ColdStartToFirstScreen(benchmark::State& state) {
-  TimeOneStart(state, SelfPath().string(), {"--boot-child"}, kBootMarker);
-}
+bench::Pairs gPairs;
 
-void BM_EngineEmptySceneStart(benchmark::State& state) {
+void BM_ColdStartPair(benchmark::State& state) {
   const fs::path content = TempFolder("cold-start-content-");
   fs::create_directories(content / "scenes");
   std::ofstream(content / "scenes" / "build.json") << R"({"scenes": ["Empty"]})";
   std::ofstream(content / "scenes" / "Empty.scene.json") << R"({"objects": []})";
-  const fs::path helper = SelfPath().parent_path() / "cold_start_empty_scene";
-  TimeOneStart(state, helper.string(), {content.string()}, kEmptyMarker);
+  const std::string helper = (SelfPath().parent_path() / "cold_start_empty_scene").string();
+  std::string failure;
+  auto side = [&](const std::string& program, const std::vector<std::string>& args, const char* marker) {
+    if (!failure.empty()) return 0.0;
+    std::string output;
+    const double seconds = TimeOneStart(program, args, marker, output);
+    if (seconds < 0) failure = program + " never printed " + marker + "; its output:\n" + output;
+    return std::max(seconds, 0.0);
+  };
+  bench::RunPairs(
+      state, gPairs, [&] { return side(SelfPath().string(), {"--boot-child"}, kBootMarker); },
+      [&] { return side(helper, {content.string()}, kEmptyMarker); });
   std::error_code ec;
   fs::remove_all(content, ec);
+  if (!failure.empty()) {
+    gPairs = bench::Pairs{};
+    state.SkipWithError(failure.c_str());
+  }
 }
-
-BENCHMARK(BM_ColdStartToFirstScreen)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_EngineEmptySceneStart)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ColdStartPair)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--boot-child") return RunBootChild();
-  if (bench::ListGoalsIfAsked(argc, argv, {"cold_start_to_first_screen"})) return 0;
-  if (!bench::InitialiseInterleaved(argc, argv)) return 1;
-  bench::MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (bench::ListGoalsIfAsked(argc, argv, {kGoal})) return 0;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-
-  const auto boot = reporter.medians.find("BM_ColdStartToFirstScreen");
-  const auto empty = reporter.medians.find("BM_EngineEmptySceneStart");
-  if (boot == reporter.medians.end() || empty == reporter.medians.end() || empty->second <= 0) {
-    std::printf("goal cold_start_to_first_screen: not measured (goal <= %.1fx the engine's empty-scene start) missed\n",
-                kGoalRatio);
+  const std::string bound = bench::Figure("<= %.1fx the engine's empty-scene start", kGoalRatio);
+  if (gPairs.Empty()) {
+    bench::PrintNotMeasured(kGoal, bound);
     return 0;
   }
-  const double ratio = boot->second / empty->second;
-  std::printf("goal cold_start_to_first_screen: %.2fx the engine's empty-scene start (median %.1f ms vs %.1f ms) "
-              "(goal <= %.1fx) %s\n",
-              ratio, boot->second, empty->second, kGoalRatio, ratio <= kGoalRatio ? "met" : "missed");
+  const double ratio = gPairs.MedianRatio();
+  char figure[160];
+  std::snprintf(figure, sizeof figure, "%.2fx (medians over %zu pairs: title %.1f ms, empty scene %.1f ms)", ratio,
+                gPairs.ratio.size(), bench::Median(gPairs.measured) * 1e3, bench::Median(gPairs.baseline) * 1e3);
+  bench::PrintGoal(kGoal, figure, bound, ratio <= kGoalRatio);
   return 0;
 }
