@@ -199,10 +199,10 @@ TEST_F(DebugMenuTest, ASecondManagerRemovesItselfAndLeavesTheFirstAlone) {
   VeltoDebugMenuManager* first = MakeManager("First");
   first->OnShow();
   const auto roots = RootNames();
-  VeltoDebugMenuManager* second = MakeManager("Second");
+  engine::Ref<VeltoDebugMenuManager> second = MakeManager("Second");
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "[VeltoDebugMenuManager] Singleton instance already exists"));
   Frame();
-  EXPECT_FALSE(engine::IsPresent(second));
+  EXPECT_EQ(second.Get(), nullptr);
   EXPECT_NE(engine::GameObject::Find("Second"), nullptr) << "its object stays";
   EXPECT_EQ(VeltoDebugMenuManager::_pInstance(), first);
   EXPECT_EQ(first->_pNavigationStack().size(), 1u);

@@ -261,6 +261,7 @@ TEST_F(DebugMenuTest, APressRunsTheActionBeforeTheTargetAndShowsNewTextAtOnce) {
   EXPECT_EQ(target->_pDepth(), 1);
   EXPECT_EQ(page->FindButtonByNavigateTo(target.get()), opener);
   EXPECT_EQ(page->FindButtonByNavigateTo(page.get()), nullptr);
+  m->ExitAllMenus();  // the toggle's text reads a local of this test
 }
 
 TEST_F(DebugMenuTest, ShowResetsBothScrollOffsets) {
