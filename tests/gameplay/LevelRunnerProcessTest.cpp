@@ -57,8 +57,9 @@ TEST_F(LevelRunnerProcessTest, ExitCodesTellMatchMismatchAndRefusal) {
   std::fclose(f);
   EXPECT_EQ(Run({"--headless", "--level", "1", "--solution", broken.string()}, output), 2);
   EXPECT_NE(output.find(broken.string()), std::string::npos) << output;
-  EXPECT_EQ(Run({"--headless", "--level", "7", "--solution", (Levels() / "ZerkLevel1.solution.json").string()}, output), 2);
-  EXPECT_NE(output.find("ZerkLevel7"), std::string::npos) << output;
+  // A level past the shipped list is refused by its scene name.
+  EXPECT_EQ(Run({"--headless", "--level", "99", "--solution", (Levels() / "ZerkLevel1.solution.json").string()}, output), 2);
+  EXPECT_NE(output.find("ZerkLevel99"), std::string::npos) << output;
 }
 
 struct Png {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,26 +46,29 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
     const char* file;
     const char* state;
     const char* cause;
-    bool allDelivered;
     int stars;  // 0: none (the level did not complete)
-    size_t objectives;
+    // One mark per objective in the level's order: '+' delivered in full, '-' short.
+    const char* delivered;
   } cases[] = {
-      {1, "ZerkLevel1.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 1},
-      {2, "ZerkLevel2.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 2},
-      {3, "ZerkLevel3.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 3},
-      {4, "ZerkLevel4.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 1},
-      {5, "ZerkLevel5.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 1},
-      {6, "ZerkLevel6.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 2},
+      {1, "ZerkLevel1.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+"},
+      {2, "ZerkLevel2.solution.json", "LEVEL_COMPLETE", nullptr, 3, "++"},
+      {3, "ZerkLevel3.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+++"},
+      {4, "ZerkLevel4.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+"},
+      {5, "ZerkLevel5.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+"},
+      {6, "ZerkLevel6.solution.json", "LEVEL_COMPLETE", nullptr, 3, "++"},
+      {7, "ZerkLevel7.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+++"},
       // First play: the drawing waits out the tutorial's first demonstration.
-      {1, "ZerkLevel1.tutorial.solution.json", "LEVEL_COMPLETE", nullptr, true, 3, 1},
-      {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", false, 0, 1},
-      {1, "ZerkLevel1.fail-invalid-path.json", "GAME_OVER", "INVALID_PATH", false, 0, 1},
-      {1, "ZerkLevel1.fail-too-few-boxes.json", "GAME_OVER", "TOO_FEW_BOXES", false, 0, 1},
-      {2, "ZerkLevel2.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", false, 0, 2},
-      {4, "ZerkLevel4.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", false, 0, 1},
-      {5, "ZerkLevel5.fail-explosive.json", "GAME_OVER", "EXPLOSIVE", false, 0, 1},
+      {1, "ZerkLevel1.tutorial.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+"},
+      {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", 0, "-"},
+      {1, "ZerkLevel1.fail-invalid-path.json", "GAME_OVER", "INVALID_PATH", 0, "-"},
+      {1, "ZerkLevel1.fail-too-few-boxes.json", "GAME_OVER", "TOO_FEW_BOXES", 0, "-"},
+      {2, "ZerkLevel2.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", 0, "--"},
+      {4, "ZerkLevel4.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", 0, "-"},
+      {5, "ZerkLevel5.fail-explosive.json", "GAME_OVER", "EXPLOSIVE", 0, "-"},
       // Driven straight down its lane, the red forklift meets the shelving there head-on.
-      {6, "ZerkLevel6.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", false, 0, 2},
+      {6, "ZerkLevel6.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", 0, "--"},
+      // Driven across the oil slick, the red forklift spins and slides off the floor.
+      {7, "ZerkLevel7.fail-oil-slick.json", "GAME_OVER", "BOUNDS", 0, "-++"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -74,9 +78,10 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
     EXPECT_EQ(outcome.state, c.state);
     EXPECT_EQ(outcome.cause.value_or(""), c.cause ? c.cause : "");
     EXPECT_EQ(outcome.stars.value_or(0), c.stars);
-    ASSERT_EQ(outcome.delivered.size(), c.objectives);
-    for (const LevelRunner::Delivered& d : outcome.delivered) {
-      if (c.allDelivered) {
+    ASSERT_EQ(outcome.delivered.size(), std::strlen(c.delivered));
+    for (size_t i = 0; i < outcome.delivered.size(); ++i) {
+      const LevelRunner::Delivered& d = outcome.delivered[i];
+      if (c.delivered[i] == '+') {
         EXPECT_GE(d.count, d.required) << "colour " << d.colour;
       } else {
         EXPECT_LT(d.count, d.required) << "colour " << d.colour;
