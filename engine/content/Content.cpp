@@ -107,7 +107,9 @@ std::vector<std::string> Content::ReadBuildScenes() {
       report.Error(where, "scene '" + Log::Excerpt(name) + "' is listed twice; the first keeps its place");
       continue;
     }
-    if (!std::filesystem::exists(*FilePath("scenes", name, ".scene.json"), ec))
+    // A scene may also ship as a packaged bundle file instead.
+    if (!std::filesystem::exists(*FilePath("scenes", name, ".scene.json"), ec) &&
+        !std::filesystem::exists(Root() / PACKAGED_BUNDLE_FOLDER / (name + PACKAGED_BUNDLE_EXTENSION), ec))
       report.Error(where, "no scene file scenes/" + name + ".scene.json");
     names.push_back(name);
   }

@@ -24,6 +24,11 @@ class AssetBundle;
 
 class Content {
  public:
+  // Where a scene of the build may ship as a bundle instead of a scene
+  // file: ROOT/Android/NAME.assetbundle.
+  static constexpr const char* PACKAGED_BUNDLE_FOLDER = "Android";
+  static constexpr const char* PACKAGED_BUNDLE_EXTENSION = ".assetbundle";
+
   // Reads the build's scene list into SceneManager and installs the scene
   // builder. Call at start-up, and again after every engine reset (the
   // reset clears both) or after pointing Paths::SetContentPath elsewhere.

@@ -1,6 +1,8 @@
 // The scene loader's bundle source: a bundle file is read by a local-only
-// download on the global download queue.
+// download on the global download queue, and a bundle from a server by a
+// download that keeps its cache file at the loader's bundle path.
 #include "engine/content/AssetBundle.h"
+#include "engine/core/Log.h"
 #include "services/net/DownloadRequest.h"
 #include "services/net/GlobalDownloadQueue.h"
 #include "shell/scenes/SceneBundleSource.h"
@@ -10,6 +12,28 @@ namespace VeltoEngine {
 
 namespace {
 
+// A bundle download accepted only when the bundle holds the scene it is
+// fetched for, checked before the cache file is written.
+class SceneBundleDownload : public DownloadRequest {
+ public:
+  explicit SceneBundleDownload(std::string sceneEntry) : _sceneEntry(std::move(sceneEntry)) {}
+  std::string ToString() const override { return "SceneBundleDownload"; }
+
+ protected:
+  void postProcessResponse() override {
+    const std::shared_ptr<const engine::AssetBundle> bundle = _pAssetBundle();
+    if (!bundle || !bundle->Find(_sceneEntry)) {
+      engine::Log::Error("[DownloadRequest] The bundle [" + requestName + "] holds no " + _sceneEntry);
+      FailedExternalVarification();
+      return;
+    }
+    onPostProcessComplete();
+  }
+
+ private:
+  std::string _sceneEntry;
+};
+
 class QueuedSceneBundleSource : public ISceneBundleSource {
  public:
   void Fetch(const std::string& filePath, DOnBundle onDone) override {
@@ -17,12 +41,30 @@ class QueuedSceneBundleSource : public ISceneBundleSource {
     request->requestName = filePath;
     request->requestUrl(FileHelper::AddLocalFileUrlScheme(filePath));
     request->SetLocalCopyPath(filePath);
+    Queue(std::move(request), std::move(onDone));
+  }
+
+  void FetchRemote(const std::string& url, const std::string& cachePath, const std::string& sceneEntry,
+                   DOnBundle onDone) override {
+    // The full policy: an in-date cache file, else the network, whose
+    // accepted answer replaces the cache file.
+    auto request = std::make_shared<SceneBundleDownload>(sceneEntry);
+    request->requestName = url;
+    request->requestUrl(url);
+    request->SetLocalCopyPath(cachePath);
+    Queue(std::move(request), std::move(onDone));
+  }
+
+ private:
+  static void Queue(std::shared_ptr<DownloadRequest> request, DOnBundle onDone) {
     request->SetAssetType(DownloadRequest::EDownloadAssetType::ASSET_BUNDLE);
     auto done = std::make_shared<DOnBundle>(std::move(onDone));
     request->onSuccessCallBack.Add([done](DownloadRequest& r) {
       if (*done) std::exchange(*done, nullptr)(r._pAssetBundle());
     });
-    request->onFailCallback.Add([done](DownloadRequest&) {
+    request->onFailCallback.Add([done](DownloadRequest& r) {
+      engine::Log::Error("[DownloadRequest] The bundle [" + r.requestName + "] could not be fetched: " +
+                         r._pErrorString().value_or(DownloadStatusName(r._pCurrentStatus())));
       if (*done) std::exchange(*done, nullptr)(nullptr);
     });
     GlobalDownloadQueue* queue = GlobalDownloadQueue::_pInstance();

@@ -21,6 +21,14 @@ class ISceneBundleSource {
   // the bundle, or nullptr when it could not be fetched or read. It is
   // called exactly once, in this call or in a later frame.
   virtual void Fetch(const std::string& filePath, DOnBundle onDone) = 0;
+  // Fetches the bundle at `url` (http or https), keeping the accepted bytes
+  // as a cache file at `cachePath` (an absolute path) with its response
+  // headers beside it; an in-date cache file is used instead of the
+  // network. A download that is not a readable bundle holding the entry
+  // `sceneEntry` is refused and never replaces the cache file. `onDone` as
+  // for Fetch.
+  virtual void FetchRemote(const std::string& url, const std::string& cachePath, const std::string& sceneEntry,
+                           DOnBundle onDone) = 0;
 
   // The process-wide source; nullptr when none is registered.
   static ISceneBundleSource* Registered();

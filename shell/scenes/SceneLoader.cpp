@@ -27,6 +27,7 @@ namespace {
 struct LoaderState {
   std::vector<std::string> loaded;
   bool isLoading = false;
+  std::string bundleServerUrl;
 };
 LoaderState& State() {
   static LoaderState state;
@@ -53,6 +54,14 @@ bool SceneLoader::IsSceneLoadedLast(const std::string& name) {
   return !State().loaded.empty() && State().loaded.back() == name;
 }
 
+void SceneLoader::SetBundleServerUrl(const std::string& baseUrl) {
+  std::string url = baseUrl;
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  State().bundleServerUrl = std::move(url);
+}
+
+const std::string& SceneLoader::_pBundleServerUrl() { return State().bundleServerUrl; }
+
 void SceneLoader::Log(const std::string& /*message*/, const engine::Object* /*context*/) {}
 
 void SceneLoader::Awake() {
@@ -69,14 +78,25 @@ void SceneLoader::ReportCompletion(bool success) {
   if (done) done(success);
 }
 
+bool SceneLoader::HasSceneFile() const {
+  const auto file = engine::Content::FilePath("scenes", levelName, ".scene.json");
+  std::error_code ec;
+  return file && std::filesystem::is_regular_file(*file, ec);
+}
+
+bool SceneLoader::HasBundle() const {
+  if (!_pBundleServerUrl().empty()) return true;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(BundlePath(engine::Paths::ContentPath()), ec) ||
+         std::filesystem::is_regular_file(BundlePath(engine::Paths::PersistentDataPath()), ec);
+}
+
 bool SceneLoader::CheckLoadable() const {
   if (engine::SceneManager::BuildIndexOf(levelName) < 0) {
     engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName + "\" is not in the build's scene list");
     return false;
   }
-  const auto file = engine::Content::FilePath("scenes", levelName, ".scene.json");
-  std::error_code ec;
-  if (!file || !std::filesystem::is_regular_file(*file, ec)) {
+  if (!HasSceneFile()) {
     engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName + "\" could not be loaded: no scene file");
     return false;
   }
@@ -104,6 +124,11 @@ bool SceneLoader::AttemptLoadLevel(DOnLoadComplete onComplete) {
     return false;
   }
   if (assetbundle) return StartBundleLoad();
+  if (engine::SceneManager::BuildIndexOf(levelName) >= 0 && engine::Content::IsSafeName(levelName) &&
+      !HasSceneFile() && HasBundle()) {
+    Log("No scene file; loading the scene from its bundle.", this);
+    return StartBundleLoad();
+  }
   if (!CheckLoadable()) {
     ReportCompletion(false);
     return false;
@@ -156,9 +181,10 @@ bool SceneLoader::StartBundleLoad() {
   }
   const std::string packaged = BundlePath(engine::Paths::ContentPath());
   const std::string persistent = BundlePath(engine::Paths::PersistentDataPath());
+  const std::string& server = _pBundleServerUrl();
   std::error_code ec;
   const bool hasPackaged = std::filesystem::is_regular_file(packaged, ec);
-  if (!hasPackaged && !std::filesystem::is_regular_file(persistent, ec)) {
+  if (!hasPackaged && server.empty() && !std::filesystem::is_regular_file(persistent, ec)) {
     Log("No bundle at [" + packaged + "]", this);
     Log("No bundle at [" + persistent + "]", this);
     engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName + "\" has no bundle file");
@@ -171,29 +197,39 @@ bool SceneLoader::StartBundleLoad() {
     ReportCompletion(false);
     return false;
   }
+  // The packaged bundle comes first; with a server the data folder's file is
+  // its cache, used while in date; without one that file is read as it is.
+  const bool remote = !hasPackaged && !server.empty();
   const std::string path = hasPackaged ? packaged : persistent;
-  Log("Retrieving [" + FileHelper::AddLocalFileUrlScheme(path) + "]", this);
+  const std::string url = remote ? server + "/" + GetPlatformFolder() + "/" + levelName + ".assetbundle"
+                                 : FileHelper::AddLocalFileUrlScheme(path);
+  Log("Retrieving [" + url + "]", this);
   State().isLoading = true;
   const engine::Ref<SceneLoader> self = this;
   const uint64_t attempt = ++_bundleAttempt;
-  source->Fetch(path, [self, attempt, path](std::shared_ptr<const engine::AssetBundle> bundle) {
+  auto onBundle = [self, attempt, url](std::shared_ptr<const engine::AssetBundle> bundle) {
     SceneLoader* loader = self.Get();
     // A later attempt or a destroyed loader makes this answer stale.
     if (!loader || loader->_bundleAttempt != attempt) return;
-    loader->OnBundleFetched(std::move(bundle), path);
-  });
+    loader->OnBundleFetched(std::move(bundle), url);
+  };
+  if (remote) {
+    source->FetchRemote(url, path, "scenes/" + levelName + ".scene.json", std::move(onBundle));
+  } else {
+    source->Fetch(path, std::move(onBundle));
+  }
   return true;
 }
 
-void SceneLoader::OnBundleFetched(std::shared_ptr<const engine::AssetBundle> bundle, const std::string& path) {
+void SceneLoader::OnBundleFetched(std::shared_ptr<const engine::AssetBundle> bundle, const std::string& url) {
   const std::string sceneEntry = "scenes/" + levelName + ".scene.json";
   if (bundle && !bundle->Find(sceneEntry)) {
-    engine::Log::Error(std::string(LOG_TAG) + "The bundle [" + path + "] holds no " + sceneEntry);
+    engine::Log::Error(std::string(LOG_TAG) + "The bundle [" + url + "] holds no " + sceneEntry);
     bundle.reset();
   }
   if (!bundle) {
     State().isLoading = false;
-    Log("Unable to download: " + FileHelper::AddLocalFileUrlScheme(path), this);
+    Log("Unable to download: " + url, this);
     engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName + "\" could not be read from its bundle");
     ReportCompletion(false);
     return;

@@ -26,9 +26,12 @@ class AsyncOperation;
 // never loaded twice and the list stays true.
 //
 // A loader asked for a bundle reads the scene from the bundle file
-// "Android/" + name + ".assetbundle" in the packaged content folder, else in
-// the data folder, through the registered bundle source, and then loads it
-// in the background.
+// "Android/" + name + ".assetbundle" in the packaged content folder, else
+// from the bundle server when one is set (keeping the download as that file
+// in the data folder), else from that file in the data folder, through the
+// registered bundle source, and then loads it in the background. A scene of
+// the build that ships without its scene file loads from its bundle the
+// same way.
 class SceneLoader : public engine::Behaviour, public InitialisationProxyBase::ITarget {
   ENGINE_TYPE(SceneLoader, engine::Behaviour)
 
@@ -55,6 +58,11 @@ class SceneLoader : public engine::Behaviour, public InitialisationProxyBase::IT
   // The trace hook: writes nothing in normal running.
   static void Log(const std::string& message, const engine::Object* context);
   static std::string GetPlatformFolder() { return "Android"; }
+  // The base URL bundles are fetched from when the packaged content holds
+  // none (http or https); empty for none. Bundle URLs are the base + "/" +
+  // the platform folder + "/" + name + ".assetbundle".
+  static void SetBundleServerUrl(const std::string& baseUrl);
+  static const std::string& _pBundleServerUrl();
   void UpdateLoadingFeedback() {}
 
   // Start-up job.
@@ -79,11 +87,13 @@ class SceneLoader : public engine::Behaviour, public InitialisationProxyBase::IT
   bool LoadNow();
   // False (logged, naming the scene) when the scene cannot be loaded.
   bool CheckLoadable() const;
+  bool HasSceneFile() const;
+  bool HasBundle() const;
   void PostLoad(bool success);
   void ReportCompletion(bool success);
   std::string BundlePath(const std::string& folder) const;
   bool StartBundleLoad();
-  void OnBundleFetched(std::shared_ptr<const engine::AssetBundle> bundle, const std::string& path);
+  void OnBundleFetched(std::shared_ptr<const engine::AssetBundle> bundle, const std::string& url);
 
   std::shared_ptr<engine::AsyncOperation> levelLoader;
   int _delayFrames = DELAY_FRAMES;

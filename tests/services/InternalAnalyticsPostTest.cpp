@@ -16,6 +16,7 @@
 #include "services/identity/UserTrackingFacade.h"
 #include "services/net/FormDataEncryption.h"
 #include "../persistence/PersistenceTestSupport.h"
+#include "TlsLoopbackServer.h"
 
 namespace {
 
@@ -111,19 +112,13 @@ TEST_F(InternalAnalyticsPostTest, ParamsJsonKeepsOrderAndLeavesOutAbsentValues) 
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "[AnalyticsSystem_Internal] BuildFormData: Failed to convert value to"));
 }
 
-// A loopback HTTPS server with a certificate made for the test.
+// The internal analytics endpoint on a loopback HTTPS server.
 class TlsServer {
  public:
-  explicit TlsServer(const std::filesystem::path& folder) {
-    _cert = (folder / "cert.pem").string();
-    _key = (folder / "key.pem").string();
-    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                "-addext subjectAltName=IP:127.0.0.1 -keyout " + _key + " -out " + _cert +
-                                " >/dev/null 2>&1";
-    ok = std::system(command.c_str()) == 0;
+  explicit TlsServer(const std::filesystem::path& folder) : _tls(folder) {
+    ok = _tls.ok;
     if (!ok) return;
-    _server = std::make_unique<httplib::SSLServer>(_cert.c_str(), _key.c_str());
-    _server->Post("/api/actions.php", [this](const httplib::Request& req, httplib::Response& res) {
+    _tls.server().Post("/api/actions.php", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(_mutex);
       bodies.push_back(req.body);
       contentTypes.push_back(req.get_header_value("Content-Type"));
@@ -133,15 +128,10 @@ class TlsServer {
       if (status == 302) res.set_header("Location", "file:///etc/hostname");
       res.set_content("ok", "text/plain");
     });
-    port = _server->bind_to_any_port("127.0.0.1");
-    _thread = std::thread([this] { _server->listen_after_bind(); });
-    for (int i = 0; i < 500 && !_server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    _tls.Start();
+    port = _tls.port;
   }
-  ~TlsServer() {
-    if (_server) _server->stop();
-    if (_thread.joinable()) _thread.join();
-  }
-  const std::string& cert() const { return _cert; }
+  const std::string& cert() const { return _tls.cert(); }
 
   bool ok = false;
   int port = 0;
@@ -152,9 +142,7 @@ class TlsServer {
   std::vector<std::pair<std::string, std::string>> fields;
 
  private:
-  std::string _cert, _key;
-  std::unique_ptr<httplib::SSLServer> _server;
-  std::thread _thread;
+  services_test::TlsLoopbackServer _tls;
 };
 
 class InternalAnalyticsServerTest : public InternalAnalyticsPostTest {

@@ -71,6 +71,27 @@ class LoopbackServer {
         res.set_content(body, "application/octet-stream");
       }
     });
+    // `body` under any name below /files/, with `filesCacheControl`; with
+    // `cutShort` set the whole length is announced and the connection
+    // closes after half of it.
+    server.Get(R"(/files/.+)", [this](const httplib::Request&, httplib::Response& res) {
+      Hit("/files");
+      std::string bytes;
+      {
+        std::lock_guard lock(mutex);
+        bytes = body;
+        res.set_header("Cache-Control", filesCacheControl);
+      }
+      res.set_header("Date", HttpDateNow());
+      if (!cutShort) {
+        res.set_content(bytes, "application/octet-stream");
+        return;
+      }
+      res.set_content_provider(bytes.size(), "application/octet-stream",
+                               [bytes](size_t offset, size_t, httplib::DataSink& sink) {
+                                 return offset == 0 && sink.write(bytes.data(), bytes.size() / 2);
+                               });
+    });
     server.Get("/redirect-file", [this](const httplib::Request&, httplib::Response& res) {
       Hit("/redirect-file");
       res.set_redirect("file:///etc/hostname", 302);
@@ -112,7 +133,17 @@ class LoopbackServer {
     return text;
   }
 
+  // What the /files route serves from now on.
+  void Serve(std::string bytes, std::string cacheControl, bool cut) {
+    std::lock_guard lock(mutex);
+    body = std::move(bytes);
+    filesCacheControl = std::move(cacheControl);
+    cutShort = cut;
+  }
+
   std::string body = "the body bytes";
+  std::string filesCacheControl = "max-age=3600";
+  std::atomic<bool> cutShort{false};
   std::atomic<bool> partialThenOk{false};
   std::atomic<bool> release{false};
 

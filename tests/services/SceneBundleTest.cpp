@@ -2,6 +2,7 @@
 // bundle source and the global download queue.
 #include <zip.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/testing/EngineTest.h"
 #include "shell/scenes/SceneLoader.h"
+#include "LoopbackServer.h"
 
 namespace {
 
@@ -58,15 +60,25 @@ class SceneBundleTest : public engine::testing::EngineTest {
   fs::path PackagedBundle() const { return content / "Android" / "Bundled.assetbundle"; }
 
   // Loads "Bundled" from its bundle; the completion's answer, or nothing.
-  std::optional<bool> Load() {
+  // Frames are short and paced in real time, so that a loopback transfer
+  // has time to arrive before the no-progress time-out.
+  std::optional<bool> Load(bool assetbundle = true) {
     auto* loader = engine::GameObject::Create("Loader")->AddComponent<SceneLoader>();
     loader->levelName = "Bundled";
-    loader->assetbundle = true;
+    loader->assetbundle = assetbundle;
     loader->forceLoadIfAlreadyLoaded = true;
     std::optional<bool> result;
     loader->AttemptLoadLevel([&](bool ok) { result = ok; });
-    for (int i = 0; i < 200 && !result; ++i) StepFrame(0.02);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!result && std::chrono::steady_clock::now() < deadline) {
+      StepFrame(0.002);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
     return result;
+  }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
   }
   static bool HasObject(const std::string& name) {
     engine::Scene* scene = engine::SceneManager::GetSceneByName("Bundled");
@@ -124,6 +136,71 @@ TEST_F(SceneBundleTest, NoBundleFileOrAnUnlistedSceneFailsAtOnce) {
     EXPECT_FALSE(loader->AttemptLoadLevel([&](bool ok) { result = ok; })) << name;
     EXPECT_EQ(result, std::optional<bool>(false)) << name;
   }
+}
+
+// Bundles from a loopback server: the download is kept as the bundle file in
+// the data folder and used while in date; a bad download never replaces it.
+class RemoteSceneBundleTest : public SceneBundleTest {
+ protected:
+  void SetUp() override {
+    SceneBundleTest::SetUp();
+    SceneLoader::SetBundleServerUrl(server.Url("/files/"));
+  }
+  services_test::LoopbackServer server;
+};
+
+TEST_F(RemoteSceneBundleTest, ABundleIsDownloadedCachedAndLoadedByName) {
+  const std::string bundle = Zip({{"scenes/Bundled.scene.json", kBundledScene}});
+  server.Serve(bundle, "max-age=3600", false);
+  EXPECT_EQ(Load(), std::optional<bool>(true));
+  EXPECT_TRUE(HasObject("FromBundle"));
+  EXPECT_EQ(server.Hits("/files"), 1);
+  EXPECT_EQ(Read(PersistentBundle()), bundle);
+  EXPECT_NE(Read(dataFolder() / "Android" / "Bundled_headerInfo.txt").find("max-age=3600"), std::string::npos);
+
+  // In date: the next load by name reads the cache file, also for a scene
+  // of the build that ships without its scene file.
+  for (bool assetbundle : {true, false}) {
+    EXPECT_EQ(Load(assetbundle), std::optional<bool>(true)) << assetbundle;
+    EXPECT_TRUE(HasObject("FromBundle"));
+  }
+  EXPECT_EQ(server.Hits("/files"), 1);
+}
+
+TEST_F(RemoteSceneBundleTest, ABadDownloadIsRefusedAndTheCachedBundleStays) {
+  // Never in date, so every load asks the server again.
+  const std::string good = Zip({{"scenes/Bundled.scene.json", kBundledScene}});
+  server.Serve(good, "no-cache", false);
+  ASSERT_EQ(Load(), std::optional<bool>(true));
+  const std::string headers = Read(dataFolder() / "Android" / "Bundled_headerInfo.txt");
+
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool cutShort;
+    const char* logged;
+  } cases[] = {
+      {"cut short", good, true, "could not be fetched"},
+      {"truncated archive", good.substr(0, good.size() / 2), false, "was refused"},
+      {"not an archive", "<html>not found</html>", false, "was refused"},
+      {"another scene's bundle", Zip({{"scenes/Other.scene.json", kBundledScene}}), false,
+       "holds no scenes/Bundled.scene.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log().Clear();
+    server.Serve(c.bytes, "no-cache", c.cutShort);
+    const int hitsBefore = server.Hits("/files");
+    EXPECT_EQ(Load(), std::optional<bool>(false));
+    EXPECT_GT(server.Hits("/files"), hitsBefore);
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, c.logged));
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "Scene \"Bundled\" could not be read from its bundle"));
+    EXPECT_EQ(Read(PersistentBundle()), good);
+    EXPECT_EQ(Read(dataFolder() / "Android" / "Bundled_headerInfo.txt"), headers);
+  }
+  // The server mended: the same load succeeds again.
+  server.Serve(good, "no-cache", false);
+  EXPECT_EQ(Load(), std::optional<bool>(true));
 }
 
 TEST(AssetBundleTest, EntriesReadBackAndLimitsHold) {
