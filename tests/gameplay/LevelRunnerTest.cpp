@@ -57,6 +57,8 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
       {5, "ZerkLevel5.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+"},
       {6, "ZerkLevel6.solution.json", "LEVEL_COMPLETE", nullptr, 3, "++"},
       {7, "ZerkLevel7.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+++"},
+      // The paths cross: the red forklift's two pickups let the blue one pass first.
+      {8, "ZerkLevel8.solution.json", "LEVEL_COMPLETE", nullptr, 3, "++"},
       // First play: the drawing waits out the tutorial's first demonstration.
       {1, "ZerkLevel1.tutorial.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+"},
       {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", 0, "-"},
@@ -69,6 +71,8 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
       {6, "ZerkLevel6.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", 0, "--"},
       // Driven across the oil slick, the red forklift spins and slides off the floor.
       {7, "ZerkLevel7.fail-oil-slick.json", "GAME_OVER", "BOUNDS", 0, "-++"},
+      // The straight diagonal to the red conveyor runs into an explosive box.
+      {8, "ZerkLevel8.fail-explosive.json", "GAME_OVER", "EXPLOSIVE", 0, "--"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
