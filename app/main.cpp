@@ -1,14 +1,18 @@
-// The game's executable: runs the engine's player on the packaged content,
-// or, with --level, plays a level from a recorded solution and reports how
-// it ended, or, with --check-levels, checks every level of the build against
-// the authoring rules.
+// The game's executable: runs the engine's player on the packaged content;
+// with --level, plays a level from a recorded solution and reports how it
+// ended; with --play-through, plays every level from the title with its
+// reference solution; with --check-levels, checks every level of the build
+// against the authoring rules.
 #include <cstring>
 
 #include "engine/core/Player.h"
 #include "gameplay/runner/LevelRulesCheck.h"
 #include "gameplay/runner/LevelRunner.h"
+#include "gameplay/runner/PlayThrough.h"
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--play-through") == 0) return PlayThrough::Main(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--level") == 0) return LevelRunner::Main(argc, argv);
     if (std::strcmp(argv[i], "--check-levels") == 0) return LevelRulesCheck::Main();

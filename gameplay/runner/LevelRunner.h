@@ -33,6 +33,10 @@ class LevelRunner {
     // forklifts set off (windowed runs only).
     std::filesystem::path screenshot;
     double screenshotAfterSeconds = 1.5;
+    // Pictures of the title once it has settled, and of the level's end
+    // overlay once its stars are shown (windowed runs only).
+    std::filesystem::path titleScreenshot;
+    std::filesystem::path endScreenshot;
     // Called after every frame with the level's state and the frame's
     // wall-clock duration (benchmarks).
     std::function<void(int gameState, double frameSeconds)> onFrame;
@@ -52,14 +56,18 @@ class LevelRunner {
     std::vector<Delivered> delivered;
     uint64_t frames = 0;
     bool screenshotWritten = false;
+    bool titleScreenshotWritten = false;
+    bool endScreenshotWritten = false;
 
-    // "outcome: {...}" as one line.
-    std::string ToLine() const;
+    // "outcome: {...}" as one line; `extraFields` ("\"name\": value, ...")
+    // are added after the others.
+    std::string ToLine(const std::string& extraFields = "") const;
     bool Matches(const Solution::Expect& expect) const;
   };
 
   // The command line: --level N --solution FILE [--headless]
-  // [--time-limit SECONDS] [--screenshot FILE [--screenshot-after SECONDS]].
+  // [--time-limit SECONDS] [--screenshot FILE [--screenshot-after SECONDS]]
+  // [--title-screenshot FILE] [--end-screenshot FILE].
   static std::optional<Options> ParseArguments(int argc, char** argv, std::string& error);
 
   // Plays the level; false with `error` when the level or the file is refused.
