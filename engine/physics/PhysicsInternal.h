@@ -23,6 +23,7 @@ class CharacterJoint;
 class Collider;
 class Rigidbody;
 class Transform;
+class WheelCollider;
 
 namespace physics_internal {
 
@@ -106,6 +107,8 @@ struct BodyState {
   std::vector<Collider*> triggers;
   // The simulation frame (centre of mass) relative to the transform's pose.
   Vector3 com{0, 0, 0};
+  // A centre of mass set by code, in place of the volumes' centre.
+  std::optional<Vector3> customCom;
   std::optional<Vector3> movePosition;
   std::optional<Quaternion> moveRotation;
   uint64_t syncedVersion = ~0ull;
@@ -136,6 +139,41 @@ struct JointState {
   btTransform frameInPoseA = btTransform::getIdentity();
   btTransform frameInPoseB = btTransform::getIdentity();
   size_t index = 0;
+};
+
+struct VehicleState;
+
+// A wheel: its place in the raycast vehicle of its body, and what the last
+// step found under it.
+struct WheelState {
+  WheelCollider* owner = nullptr;
+  VehicleState* vehicle = nullptr;
+  int wheelIndex = -1;
+  bool registered = false;
+  bool errorReported = false;
+  // Kept across vehicle rebuilds, so the visual's spin does not jump.
+  float rotation = 0;
+  // Read back after each step.
+  bool grounded = false;
+  Vector3 point{0, 0, 0};
+  Vector3 normal{0, 1, 0};
+  Vector3 forwardDir{0, 0, 1};
+  Vector3 sidewaysDir{1, 0, 0};
+  float force = 0;
+  float forwardSlip = 0;
+  float rpm = 0;
+  Collider* ground = nullptr;
+  // The longitudinal force asked of the tyre in the last step.
+  float driveForce = 0;
+  size_t index = 0;
+};
+
+// The raycast vehicle made for a body with wheels.
+struct VehicleState {
+  Rigidbody* body = nullptr;
+  std::unique_ptr<btVehicleRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+  std::vector<WheelState*> wheels;
 };
 
 // Settings shared by the physics scene, kept across world rebuilds.

@@ -158,8 +158,10 @@ void PhysicsWorld::RebuildBody(BodyState& b) {
   b.com = total > 0 ? weighted / total : Vector3{0, 0, 0};
   if (!IsFinite(b.com)) b.com = Vector3{0, 0, 0};
 
+  if (b.customCom) b.com = *b.customCom;
+
   btCollisionShape* shape = &b.empty;
-  if (b.solids.size() == 1 && std::abs(b.solids[0]->_state->rotationInBody.w) >= 1.0f - 1e-6f) {
+  if (!b.customCom && b.solids.size() == 1 && std::abs(b.solids[0]->_state->rotationInBody.w) >= 1.0f - 1e-6f) {
     // One volume, not turned against the body: the shape itself, no compound.
     ColliderState& cs = *b.solids[0]->_state;
     b.com = cs.poseInBody;
@@ -239,6 +241,7 @@ void PhysicsWorld::Sync() {
   ApplyStructure();
   ApplyPoses();
   ApplyJoints();
+  ApplyWheels();
 }
 
 void PhysicsWorld::DetectChanges() {

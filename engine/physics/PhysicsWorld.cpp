@@ -94,6 +94,8 @@ PhysicsWorld::PhysicsWorld() {
 
 PhysicsWorld::~PhysicsWorld() {
   Runtime::Get().RemoveStageHook(_hook);
+  while (!_vehicles.empty()) RemoveVehicleOf(_vehicles.front()->body);
+  for (WheelState* w : _wheels) w->registered = false;
   for (JointState* j : _joints) {
     RemoveJointConstraint(*j);
     j->registered = false;
@@ -161,6 +163,7 @@ void PhysicsWorld::AddBody(Rigidbody* body) {
   for (Collider* c : body->GetComponentsInChildren<Collider>())
     if (c->_state->registered) c->_state->dirty = true;
   _structureDirty = true;
+  if (!_wheels.empty()) _wheelsDirty = true;
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody* body) {
@@ -192,6 +195,12 @@ void PhysicsWorld::BodyModeChanged(Rigidbody* body) {
   RefreshBodyInfo(b);
   b.filterDirty = true;
   for (Collider* c : b.triggers) c->_state->filterDirty = true;
+  _structureDirty = true;
+  if (!_wheels.empty()) _wheelsDirty = true;
+}
+
+void PhysicsWorld::CenterOfMassChanged(Rigidbody* body) {
+  body->_state->shapeDirty = true;
   _structureDirty = true;
 }
 
@@ -235,6 +244,7 @@ void PhysicsWorld::AddBodyToWorld(BodyState& b) {
 void PhysicsWorld::RemoveBodyFromWorld(BodyState& b) {
   if (!b.inWorld) return;
   RemoveConstraintsOf(b.owner);
+  RemoveVehicleOf(b.owner);
   _world->removeRigidBody(b.body.get());
   b.inWorld = false;
 }
@@ -279,8 +289,10 @@ void PhysicsWorld::Step(float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   _aabbsStale = false;  // the step brings every box up to date itself
   Sync();
+  DriveWheels(dt);
   _world->stepSimulation(dt, 0, dt);
   _aabbsStale = true;
+  ReadWheels(dt);
   ProjectJoints();
   WriteBack();
   _contacts.Update(*_dispatcher);

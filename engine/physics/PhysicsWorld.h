@@ -14,12 +14,14 @@
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
 
 namespace engine {
 
 class CharacterJoint;
 class Collider;
 class Rigidbody;
+class WheelCollider;
 
 class PhysicsWorld {
  public:
@@ -44,6 +46,14 @@ class PhysicsWorld {
   void AddJoint(CharacterJoint* joint);
   void RemoveJoint(CharacterJoint* joint);
   void JointChanged(CharacterJoint* joint);
+  void AddWheel(WheelCollider* wheel);
+  void RemoveWheel(WheelCollider* wheel);
+  // A wheel's mount or size changed: the vehicles are built anew.
+  void WheelsChanged() { _wheelsDirty = true; }
+  // A body's centre of mass was set by code.
+  void CenterOfMassChanged(Rigidbody* body);
+  // A built wheel's centre and turn; false when it is not on a vehicle.
+  bool WheelPose(const physics_internal::WheelState& wheel, Vector3& position, Quaternion& rotation) const;
   // Every pair is filtered anew (the layer matrix changed).
   void RefilterAll() { _refilterAll = true; }
   void GravityChanged();
@@ -76,6 +86,10 @@ class PhysicsWorld {
   void BuildJoint(physics_internal::JointState& j);
   void WriteBack();
   void ProjectJoints();
+  void ApplyWheels();
+  void DriveWheels(float dt);
+  void ReadWheels(float dt);
+  void RemoveVehicleOf(const Rigidbody* body);
 
   void RebuildCollider(physics_internal::ColliderState& c);
   void DetachCollider(physics_internal::ColliderState& c);
@@ -101,6 +115,9 @@ class PhysicsWorld {
   std::vector<physics_internal::ColliderState*> _colliders;
   std::vector<physics_internal::BodyState*> _bodies;
   std::vector<physics_internal::JointState*> _joints;
+  std::vector<physics_internal::WheelState*> _wheels;
+  std::vector<std::unique_ptr<physics_internal::VehicleState>> _vehicles;
+  bool _wheelsDirty = false;
   ContactTracker _contacts;
   StageHookToken _hook;
   bool _structureDirty = false;
@@ -121,6 +138,7 @@ struct Access {
   static ColliderState& Of(const Collider& c) { return *c._state; }
   static BodyState& Of(const Rigidbody& b) { return *b._state; }
   static JointState& Of(const CharacterJoint& j) { return *j._state; }
+  static WheelState& Of(const WheelCollider& w) { return *w._state; }
 };
 }  // namespace physics_internal
 

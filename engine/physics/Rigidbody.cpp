@@ -231,7 +231,14 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
   _state->moveRotation = glm::normalize(q);
 }
 
-Vector3 Rigidbody::centerOfMass() const { return _state->com; }
+Vector3 Rigidbody::centerOfMass() const { return _state->customCom.value_or(_state->com); }
+
+void Rigidbody::SetCenterOfMass(const Vector3& localPoint) {
+  if (!Accept(localPoint, "SetCenterOfMass")) return;
+  _state->customCom = localPoint;
+  if (_state->registered)
+    if (PhysicsWorld* w = PhysicsWorld::Current()) w->CenterOfMassChanged(this);
+}
 
 Vector3 Rigidbody::worldCenterOfMass() const {
   const Transform* t = transform();

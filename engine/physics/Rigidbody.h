@@ -64,8 +64,12 @@ class Rigidbody final : public Behaviour {
   void MovePosition(const Vector3& position);
   void MoveRotation(const Quaternion& rotation);
 
-  // Centre of mass in the object's frame (from the colliders' volumes), and in the world.
+  // Centre of mass in the object's frame (from the colliders' volumes
+  // unless set by code), and in the world.
   Vector3 centerOfMass() const;
+  // Puts the centre of mass at a point of the object's frame, in place of
+  // the volumes' centre; kept while the body's shape changes.
+  void SetCenterOfMass(const Vector3& localPoint);
   Vector3 worldCenterOfMass() const;
 
   void AddForce(const Vector3& force, EForceMode mode = EForceMode::FORCE);
