@@ -3,10 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
@@ -114,7 +116,15 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
   rotation = transform()->rotation();
 }
 
-Rigidbody* WheelCollider::attachedRigidbody() const { return _state->vehicle ? _state->vehicle->body : nullptr; }
+Rigidbody* WheelCollider::attachedRigidbody() const {
+  if (_state->vehicle) return _state->vehicle->body;
+  // Not on a vehicle yet: the body it will join.
+  for (Transform* t = transform(); t; t = t->parent()) {
+    Rigidbody* body = t->gameObject()->GetComponent<Rigidbody>();
+    if (body && body->isActiveAndEnabled()) return body;
+  }
+  return nullptr;
+}
 
 void WheelCollider::OnEnable() { PhysicsWorld::Get().AddWheel(this); }
 

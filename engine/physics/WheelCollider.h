@@ -78,7 +78,7 @@ class WheelCollider final : public Behaviour {
   bool GetGroundHit(WheelHit& hit) const;
   // Where the wheel's centre is and how it is turned (steer and spin).
   void GetWorldPose(Vector3& position, Quaternion& rotation) const;
-  // The body the wheel is mounted on, null until the vehicle is built.
+  // The body the wheel is mounted on (or will be at the next step), null when none.
   Rigidbody* attachedRigidbody() const;
 
   void OnEnable() override;
