@@ -130,6 +130,31 @@ TEST_F(VehicleControlsTest, SpeedCapCutsTheVelocityToTheTopSpeedInItsUnit) {
   EXPECT_NEAR(NewCarController::SpeedIn(SpeedType::MPH, 0.44704f), 1.0f, 1e-5f);
 }
 
+// The gears and revs compare the speed with the top speed in the top
+// speed's own unit, so a car set in km/h reaches its top gear too.
+TEST_F(VehicleControlsTest, SpeedRatioComparesLikeWithLike) {
+  Ground();
+  struct Case {
+    SpeedType unit;
+    float top, metresPerSecond, ratio;
+  };
+  for (const Case c : {Case{SpeedType::MPH, 100, 22.352f, 0.5f}, Case{SpeedType::KPH, 100, 50 / 3.6f, 0.5f},
+                       Case{SpeedType::KPH, 100, 100 / 3.6f, 1.0f}, Case{SpeedType::MPH, 0, 10.0f, 0.0f}}) {
+    SCOPED_TRACE(c.metresPerSecond);
+    NewCarController* car = MakeCar([&](NewCarController& x) {
+      x.m_SpeedType = c.unit;
+      x.m_Topspeed = c.top;
+    });
+    Steps(1);
+    engine::Physics::SetAutoSimulation(false);
+    car->m_Rigidbody->SetVelocity({0, 0, c.metresPerSecond});
+    EXPECT_NEAR(car->SpeedRatio(), c.ratio, 1e-4f);
+    EXPECT_NEAR(car->CurrentSpeed(), c.metresPerSecond / 0.44704f, 1e-3f);  // always in mph
+    engine::Physics::SetAutoSimulation(true);
+    car->gameObject()->SetActive(false);
+  }
+}
+
 // Five gears over the speed range: each up-shift at the next fifth, each
 // down-shift below the current gear's fifth, one gear per step.
 TEST_F(VehicleControlsTest, GearsChangeAtFifthsOfTheTopSpeed) {
