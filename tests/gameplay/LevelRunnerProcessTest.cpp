@@ -58,7 +58,8 @@ TEST_F(LevelRunnerProcessTest, ExitCodesTellMatchMismatchAndRefusal) {
   EXPECT_EQ(Run({"--headless", "--level", "1", "--solution", broken.string()}, output), 2);
   EXPECT_NE(output.find(broken.string()), std::string::npos) << output;
   // A level past the shipped list is refused by its scene name.
-  EXPECT_EQ(Run({"--headless", "--level", "99", "--solution", (Levels() / "ZerkLevel1.solution.json").string()}, output), 2);
+  const std::string reference = (Levels() / "ZerkLevel1.solution.json").string();
+  EXPECT_EQ(Run({"--headless", "--level", "99", "--solution", reference}, output), 2);
   EXPECT_NE(output.find("ZerkLevel99"), std::string::npos) << output;
 }
 

@@ -59,6 +59,8 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
       {7, "ZerkLevel7.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+++"},
       // The paths cross: the red forklift's two pickups let the blue one pass first.
       {8, "ZerkLevel8.solution.json", "LEVEL_COMPLETE", nullptr, 3, "++"},
+      // The blue and green paths cross: the green forklift's first pickup lets the blue one pass.
+      {9, "ZerkLevel9.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+++"},
       // First play: the drawing waits out the tutorial's first demonstration.
       {1, "ZerkLevel1.tutorial.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+"},
       {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", 0, "-"},
@@ -73,6 +75,8 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
       {7, "ZerkLevel7.fail-oil-slick.json", "GAME_OVER", "BOUNDS", 0, "-++"},
       // The straight diagonal to the red conveyor runs into an explosive box.
       {8, "ZerkLevel8.fail-explosive.json", "GAME_OVER", "EXPLOSIVE", 0, "--"},
+      // Without that pickup the green forklift reaches the crossing with the blue one.
+      {9, "ZerkLevel9.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", 0, "---"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -27,8 +27,9 @@ class ShippedScenesTest : public engine::testing::EngineTest {};
 TEST_F(ShippedScenesTest, TheListRunsFromBootThroughTheTitleToTheLevelsAndEachSceneLoadsCleanly) {
   engine::Paths::SetContentPath({});
   engine::Content::Initialise();
-  const std::vector<std::string> expected = {"Boot", "FrontEnd", "ZerkLevel1", "ZerkLevel2", "ZerkLevel3",
-                                             "ZerkLevel4", "ZerkLevel5", "ZerkLevel6", "ZerkLevel7", "ZerkLevel8"};
+  const std::vector<std::string> expected = {"Boot",       "FrontEnd",   "ZerkLevel1", "ZerkLevel2",
+                                             "ZerkLevel3", "ZerkLevel4", "ZerkLevel5", "ZerkLevel6",
+                                             "ZerkLevel7", "ZerkLevel8", "ZerkLevel9"};
   ASSERT_EQ(engine::SceneManager::BuildScenes(), expected);
   ASSERT_NE(engine::SceneManager::LoadScene(0), nullptr);
   for (size_t i = 1; i < expected.size(); ++i) {
