@@ -21,8 +21,8 @@ class RunnerSession {
   // Seconds the title shows before its picture is taken: the logo has faded
   // in and bounced.
   static constexpr double TITLE_SETTLE_SECONDS = 2.5;
-  // Seconds a level's end overlay shows before its picture is taken: the
-  // stars have been revealed.
+  // Seconds a level's end overlay shows before its picture is taken: its
+  // transition has ended and its stars show.
   static constexpr double END_SETTLE_SECONDS = 2.5;
 
   // The packaged content and the load-time initialisers; a window unless headless.

@@ -117,3 +117,60 @@ TEST_F(LevelRunnerProcessTest, AWindowedLevelShowsItsForkliftsAndBoxesWhileTheyD
 }
 
 }  // namespace
+
+namespace {
+
+Png LoadPng(const fs::path& file) {
+  Png png;
+  int channels = 0;
+  png.pixels.reset(stbi_load(file.string().c_str(), &png.width, &png.height, &channels, 4));
+  return png;
+}
+
+// Pixels near the buttons' and stars' yellow (0.98, 0.76, 0.10), and near
+// white, in the rows from `top` (a share of the height from the top) to `bottom`.
+struct ToneCounts {
+  int yellow = 0, white = 0;
+};
+ToneCounts CountTones(const Png& png, double top, double bottom) {
+  ToneCounts counts;
+  // stb_image's rows run from the top of the picture.
+  for (int y = static_cast<int>(top * png.height); y < static_cast<int>(bottom * png.height); ++y)
+    for (int x = 0; x < png.width; ++x) {
+      const stbi_uc* p = png.pixels.get() + (y * png.width + x) * 4;
+      if (std::abs(p[0] - 250) < 16 && std::abs(p[1] - 194) < 16 && std::abs(p[2] - 26) < 16) ++counts.yellow;
+      if (p[0] > 225 && p[1] > 225 && p[2] > 225) ++counts.white;
+    }
+  return counts;
+}
+
+}  // namespace
+
+// The pictures the README's tool takes: the title once its logo has faded
+// in (white title letters at the top, the yellow PLAY button below), and
+// level 1's complete overlay once its three stars are revealed (a band of
+// yellow stars over the yellow CONTINUE button).
+TEST_F(LevelRunnerProcessTest, AWindowedRunPicturesTheSettledTitleAndTheEndOverlayWithItsStars) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (run under tools/with-xvfb.sh)";
+  const fs::path title = dataFolder() / "title.png";
+  const fs::path end = dataFolder() / "end.png";
+  std::string output;
+  const int code = Run({"--window", "--level", "1", "--solution", (Levels() / "ZerkLevel1.solution.json").string(),
+                        "--title-screenshot", title.string(), "--end-screenshot", end.string()},
+                       output, {"LSAN_OPTIONS=detect_leaks=0"});
+  ASSERT_EQ(code, 0) << output;
+  EXPECT_NE(output.find("\"stars\": 3"), std::string::npos) << output;
+
+  const Png titlePng = LoadPng(title);
+  ASSERT_TRUE(titlePng.pixels) << "no picture at " << title;
+  const int area = titlePng.width * titlePng.height;
+  EXPECT_GT(CountTones(titlePng, 0.0, 0.3).white, area / 200) << "title letters";
+  EXPECT_GT(CountTones(titlePng, 0.5, 0.7).yellow, area / 50) << "PLAY button";
+
+  const Png endPng = LoadPng(end);
+  ASSERT_TRUE(endPng.pixels) << "no picture at " << end;
+  // The stars sit between 35 % and 55 % of the height, where the level
+  // itself has no yellow.
+  EXPECT_GT(CountTones(endPng, 0.35, 0.55).yellow, area / 100) << "stars";
+  EXPECT_GT(CountTones(endPng, 0.6, 0.8).yellow, area / 100) << "CONTINUE button";
+}
