@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +67,14 @@ void BM_LargeDownloadAgainstCurl(benchmark::State& state) {
     request->onFailCallback.Add([&](DownloadRequest&) { ended = true; });
     const auto start = std::chrono::steady_clock::now();
     request->Send();
-    while (!ended) engine::Runtime::Get().RunFrame();
+    // The longest frame shows whether taking in and storing the body
+    // kept the frames short.
+    double longestFrameMs = 0;
+    while (!ended) {
+      const auto frameStart = std::chrono::steady_clock::now();
+      engine::Runtime::Get().RunFrame();
+      longestFrameMs = std::max(longestFrameMs, Seconds(frameStart) * 1e3);
+    }
     const double ours = Seconds(start);
     if (request->_pCurrentStatus() != DownloadRequest::DownloadStatus::SUCCEEDED ||
         fs::file_size(request->localFilePath()) != kLargeBytes) {
@@ -89,6 +97,7 @@ void BM_LargeDownloadAgainstCurl(benchmark::State& state) {
     sCurlMBps = std::max(sCurlMBps, megabytes / curl);
     state.counters["ours_MBps"] = megabytes / ours;
     state.counters["curl_MBps"] = megabytes / curl;
+    state.counters["longest_frame_ms"] = longestFrameMs;
   }
   engine::ResetEngine();
   fs::remove_all(folder);

@@ -1,12 +1,16 @@
 #include "engine/net/WebRequest.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -38,6 +42,11 @@ double sDefaultTimeout = WebRequest::DEFAULT_TIMEOUT_SECONDS;
 std::string sCaFile;
 // Local reads sent since the last step; each step completes those it finds.
 std::vector<WebRequest*> sLocalPending;
+
+// A body written to a file is handed to the disk in steps of this size as
+// it arrives, so that flushing the whole file later has little left to wait for.
+constexpr uint64_t WRITE_OUT_STEP = uint64_t{8} << 20;
+constexpr long RECEIVE_BUFFER_BYTES = 256L * 1024;
 
 void StartStep() { sStepDeadline = std::chrono::steady_clock::now() + STEP_BUDGET; }
 bool StepTimeUsedUp() { return std::chrono::steady_clock::now() >= sStepDeadline; }
@@ -123,12 +132,48 @@ void WebRequest::ReadLocalFile() {
   if (!in || !in.read(body.data(), static_cast<std::streamsize>(body.size())))
     return Finish(WebRequestResult::ConnectionError, "Cannot read local file " + path);
   _body = std::move(body);
+  _received = _body.size();
   _responseCode = 200;
   _downloadNow = _downloadTotal = static_cast<double>(_body.size());
   Finish(WebRequestResult::Success, "");
 }
 
 void WebRequest::SetCaFile(std::string path) { sCaFile = std::move(path); }
+
+bool WebRequest::OpenBodyFile() {
+  _bodyFd = ::open(_bodyFilePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (_bodyFd >= 0) return true;
+  Finish(WebRequestResult::ConnectionError, "Cannot open the body file " + _bodyFilePath + ": " + std::strerror(errno));
+  return false;
+}
+
+bool WebRequest::WriteBodyFile(const char* data, size_t bytes) {
+  size_t written = 0;
+  while (written < bytes) {
+    const ssize_t n = ::write(_bodyFd, data + written, bytes - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      _bodyFileError = std::strerror(n < 0 ? errno : ENOSPC);
+      return false;
+    }
+    written += static_cast<size_t>(n);
+  }
+#ifdef __linux__
+  // Starts the disk write of what has arrived without waiting for it.
+  if (_received + bytes - _writtenOutTo >= WRITE_OUT_STEP) {
+    ::sync_file_range(_bodyFd, static_cast<off_t>(_writtenOutTo), static_cast<off_t>(_received + bytes - _writtenOutTo),
+                      SYNC_FILE_RANGE_WRITE);
+    _writtenOutTo = _received + bytes;
+  }
+#endif
+  return true;
+}
+
+void WebRequest::CloseBodyFile() {
+  if (_bodyFd < 0) return;
+  if (::close(_bodyFd) != 0 && _bodyFileError.empty()) _bodyFileError = std::strerror(errno);
+  _bodyFd = -1;
+}
 
 size_t WebRequest::ReceiveBody(char* data, size_t size, size_t count, void* user) {
   auto* r = static_cast<WebRequest*>(user);
@@ -139,7 +184,7 @@ size_t WebRequest::ReceiveBody(char* data, size_t size, size_t count, void* user
     r->_stoppedAfterHeaders = true;
     return 0;
   }
-  if (r->_maxBodyBytes > 0 && (bytes > r->_maxBodyBytes || r->_body.size() > r->_maxBodyBytes - bytes)) {
+  if (r->_maxBodyBytes > 0 && (bytes > r->_maxBodyBytes || r->_received > r->_maxBodyBytes - bytes)) {
     r->_bodyTooLarge = true;
     return 0;
   }
@@ -148,6 +193,11 @@ size_t WebRequest::ReceiveBody(char* data, size_t size, size_t count, void* user
     if (!r->_paused) sPaused.push_back(r);
     r->_paused = true;
     return CURL_WRITEFUNC_PAUSE;
+  }
+  if (r->_bodyFd >= 0) {
+    if (!r->WriteBodyFile(data, bytes)) return 0;
+    r->_received += bytes;
+    return bytes;
   }
   if (r->_body.empty()) {
     // Room for an announced length at once: growing a large body step by
@@ -158,6 +208,7 @@ size_t WebRequest::ReceiveBody(char* data, size_t size, size_t count, void* user
       r->_body.reserve(static_cast<size_t>(length));
   }
   r->_body.append(data, bytes);
+  r->_received += bytes;
   return bytes;
 }
 
@@ -288,8 +339,10 @@ void HttpClient::Start(WebRequest* r) {
     r->Finish(WebRequestResult::ConnectionError, "Only http and https URLs are allowed");
     return;
   }
+  if (!r->_bodyFilePath.empty() && !r->OpenBodyFile()) return;
   CURL* easy = curl_easy_init();
   if (!easy) {
+    r->CloseBodyFile();
     r->Finish(WebRequestResult::ConnectionError, "Could not create the transfer");
     return;
   }
@@ -302,6 +355,8 @@ void HttpClient::Start(WebRequest* r) {
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!sCaFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, sCaFile.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  // Larger reads mean fewer calls per megabyte for a fast body.
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::ReceiveBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, r);
   // A body announced as too long fails before it is downloaded.
@@ -341,6 +396,7 @@ void HttpClient::Start(WebRequest* r) {
 
 void HttpClient::Remove(WebRequest* r) {
   std::erase(sLocalPending, r);
+  r->CloseBodyFile();
   if (!r->_easy) return;
   auto* easy = static_cast<CURL*>(r->_easy);
   if (r->_paused) {
@@ -395,7 +451,10 @@ void HttpClient::Tick() {
     r->_responseCode = status;
     HttpClient::Remove(r);
     const bool stoppedAfterHeaders = r->_stoppedAfterHeaders && code == CURLE_WRITE_ERROR;
-    if (r->_bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    if (!r->_bodyFileError.empty()) {
+      r->Finish(WebRequestResult::ConnectionError,
+                "Cannot write the body file " + r->_bodyFilePath + ": " + r->_bodyFileError);
+    } else if (r->_bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
       r->Finish(WebRequestResult::ConnectionError,
                 "The response body is larger than the limit of " + std::to_string(r->_maxBodyBytes) + " bytes");
     } else if (code != CURLE_OK && !stoppedAfterHeaders) {

@@ -61,6 +61,12 @@ class WebRequest {
   void SetMaxBodyBytes(uint64_t bytes) { _maxBodyBytes = bytes; }
   uint64_t maxBodyBytes() const { return _maxBodyBytes; }
   static constexpr uint64_t DEFAULT_MAX_BODY_BYTES = uint64_t{64} << 20;
+  // Writes the response body to the file at `path` as it arrives instead of
+  // keeping it (text() stays empty); the file is made or emptied when the
+  // request is sent and left for the caller, whatever the outcome. Set it
+  // before Send.
+  void SetBodyFile(std::string path) { _bodyFilePath = std::move(path); }
+  const std::string& bodyFile() const { return _bodyFilePath; }
   // Ends the request once the response headers are in, without its body
   // (for a caller that needs only a header).
   void SetHeadersOnly(bool headersOnly) { _headersOnly = headersOnly; }
@@ -76,7 +82,7 @@ class WebRequest {
   const std::string& error() const { return _error; }
   const std::string& text() const { return _body; }
   std::vector<uint8_t> data() const { return {_body.begin(), _body.end()}; }
-  uint64_t downloadedBytes() const { return _body.size(); }
+  uint64_t downloadedBytes() const { return _received; }
   uint64_t uploadedBytes() const { return static_cast<uint64_t>(_uploadNow); }
   bool isLocal() const { return _local; }
   // 0..1 when the length is known, else 0 until done.
@@ -104,6 +110,9 @@ class WebRequest {
   static size_t ReceiveBody(char* data, size_t size, size_t count, void* user);
   static size_t ReceiveHeader(char* data, size_t size, size_t count, void* user);
   void ReadLocalFile();
+  bool OpenBodyFile();
+  bool WriteBodyFile(const char* data, size_t bytes);
+  void CloseBodyFile();
 
   std::string _url;
   std::string _method = "GET";
@@ -121,6 +130,11 @@ class WebRequest {
   long _responseCode = 0;
   std::string _error;
   std::string _body;
+  uint64_t _received = 0;
+  std::string _bodyFilePath;
+  int _bodyFd = -1;
+  uint64_t _writtenOutTo = 0;
+  std::string _bodyFileError;
   HeaderMap _responseHeaders;
   HeaderList _responseHeaderList;
   double _downloadTotal = 0, _downloadNow = 0, _uploadTotal = 0, _uploadNow = 0;

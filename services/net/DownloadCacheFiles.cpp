@@ -212,6 +212,21 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
     }
     written += static_cast<size_t>(n);
   }
+  if (::close(fd) != 0) {
+    error = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return FlushFile(temp, error) && RenameOver(temp, path, error);
+}
+
+bool FlushFile(const std::string& temp, std::string& error) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    ::unlink(temp.c_str());
+    return false;
+  }
   const bool synced = ::fsync(fd) == 0;
   const int syncErrno = errno;
   if (::close(fd) != 0 || !synced) {
@@ -219,6 +234,10 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
     ::unlink(temp.c_str());
     return false;
   }
+  return true;
+}
+
+bool RenameOver(const std::string& temp, const std::string& path, std::string& error) {
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     error = std::strerror(errno);
     ::unlink(temp.c_str());

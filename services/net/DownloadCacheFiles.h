@@ -72,6 +72,12 @@ bool EnsureFolder(const std::string& folder);
 // same folder and a rename, so that a crash or a failed write never leaves
 // a truncated file in its place. On failure `error` says why.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error);
+// Its two last steps for a file written in full at `temp` (in the same
+// folder as `path`): the flush to disk (long for a large file; it may run
+// off the main thread) and the rename over `path`. On failure `temp` is
+// removed and `error` says why.
+bool FlushFile(const std::string& temp, std::string& error);
+bool RenameOver(const std::string& temp, const std::string& path, std::string& error);
 
 }  // namespace DownloadCacheFiles
 }  // namespace VeltoEngine

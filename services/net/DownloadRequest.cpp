@@ -55,7 +55,13 @@ DownloadRequest::DownloadRequest()
       _dataPath(WithSlash(engine::Paths::PersistentDataPath())),
       _streamingPath(engine::Paths::ContentPath() + STREAMING_ASSETS_MARKER) {}
 
-DownloadRequest::~DownloadRequest() { DestroyUpdater(); }
+DownloadRequest::~DownloadRequest() {
+  DestroyUpdater();
+  if (_transfer) _transfer->Abort();
+  // A flush still running finishes first; its file is then removed unused.
+  if (_streamFlush.valid()) _streamFlush.wait();
+  RemoveStreamFile();
+}
 
 DownloadRequest_LocalOnly::DownloadRequest_LocalOnly() {
   doRemoteDownload = false;
@@ -196,6 +202,7 @@ void DownloadRequest::download() {
 }
 
 void DownloadRequest::StartLocalTransfer() {
+  RemoveStreamFile();
   _currentStatus = DownloadStatus::DOWNLOADING;
   _lastBytes = 0;
   _timeoutTimer = 0;
@@ -231,6 +238,7 @@ void DownloadRequest::StartRemoteTransfer() {
   _transfer->SetTimeout(0);
   _transfer->SetMaxBodyBytes(maxBodyBytes);
   for (const auto& [name, value] : formHeaders) _transfer->SetRequestHeader(name, value);
+  StreamBodyToCacheFile();
   _transfer->Send();
   Log("Request sent [" + _requestURL + "]");
 }
@@ -266,6 +274,10 @@ void DownloadRequest::UpdateStep() {
         "Current status [" + DownloadStatusName(_currentStatus) + "]");
   if (_headerInfoTransfer) {
     PollLocalHeaderInfo();
+    return;
+  }
+  if (_streamFlush.valid()) {
+    PollStreamCommit();
     return;
   }
   if (_currentStatus == DownloadStatus::DOWNLOADING) {
@@ -340,7 +352,11 @@ void DownloadRequest::onPostProcessComplete() {
   // The cache files are written once the response is accepted, so that a
   // rejected or partial body is never stored.
   if (_transfer && _downloadLocation == DownloadLocation::REMOTE) {
-    if (!cacheDownload(_transfer->text()) || !cacheHeaderInfo()) {
+    if (doCacheDownload && !_streamPath.empty() && _transfer->downloadedBytes() >= FLUSH_OFF_THREAD_BYTES) {
+      StartStreamCommit();
+      return;
+    }
+    if (!cacheDownload() || !cacheHeaderInfo()) {
       _hasEncounteredFatalError = true;
       _currentStatus = DownloadStatus::ERROR;
       fail();
@@ -428,7 +444,9 @@ void DownloadRequest::fail() {
     download();
     return;
   }
-  // A pass that ends in failure never reads as a success.
+  // A pass that ends in failure never reads as a success, nor leaves a
+  // partly written cache file.
+  RemoveStreamFile();
   if (_currentStatus != DownloadStatus::ERROR) _currentStatus = DownloadStatus::FAILED;
   Log("Request failed [" + _pErrorString().value_or("") + "]");
   DestroyUpdater();
@@ -438,13 +456,13 @@ void DownloadRequest::fail() {
 
 std::optional<std::string> DownloadRequest::_pResponseString() const {
   if (!_transfer) return std::nullopt;
-  if (_transfer->IsDone() && _transfer->result() == engine::WebRequestResult::Success) return _transfer->text();
+  if (_transfer->IsDone() && _transfer->result() == engine::WebRequestResult::Success) return Body();
   return std::string();
 }
 
 const std::string& DownloadRequest::_pResponseBytes() const {
   static const std::string kEmpty;
-  return _transfer && _transfer->IsDone() ? _transfer->text() : kEmpty;
+  return _transfer && _transfer->IsDone() ? Body() : kEmpty;
 }
 
 float DownloadRequest::_pDecimalProgress() const { return _transfer ? _transfer->downloadProgress() : 0.0f; }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,9 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   // The engine's own bundle extension, replaced by the one above in URLs.
   static constexpr const char* ENGINE_ASSET_BUNDLE_FILETYPE = ".bundle";
   static constexpr const char* STREAMING_ASSETS_MARKER = "!/assets/";
+  // A streamed body at least this large is flushed to disk off the main
+  // thread (the request then ends in a later frame); a smaller one at once.
+  static constexpr uint64_t FLUSH_OFF_THREAD_BYTES = uint64_t{1} << 20;
 
   DownloadRequest();
   ~DownloadRequest() override;
@@ -162,7 +166,20 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   void MakeUpdater();
   void DestroyUpdater();
   void CaptureHeaders();
-  bool cacheDownload(const std::string& bytes);
+  bool cacheDownload();
+  // A streamed body is flushed to disk on a worker thread, so that a large
+  // one does not hold up a frame; the request ends once that is done.
+  void StartStreamCommit();
+  void PollStreamCommit();
+  // Renames a flushed stream file over the cache file; false (logged) when
+  // the flush or the rename failed.
+  bool PlaceStreamFile(bool flushed, std::string error);
+  // A network body that is to be cached is written to a file beside the
+  // cache file as it arrives, and renamed over the cache file once accepted.
+  void StreamBodyToCacheFile();
+  void RemoveStreamFile();
+  // The last transfer's body, read back from its file when it was streamed.
+  const std::string& Body() const;
   bool cacheHeaderInfo();
   bool WriteCacheFile(const std::string& path, const std::string& bytes, bool isHeaderFile);
   void fetchLocalHeaderInfo();
@@ -201,6 +218,10 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   std::shared_ptr<engine::WebRequest> _headerInfoTransfer;
   std::shared_ptr<const engine::AssetBundle> _assetBundle;
   std::string _localCopyPath;
+  std::string _streamPath;
+  bool _streamCommitted = false;
+  mutable std::optional<std::string> _streamedBody;
+  std::future<std::string> _streamFlush;  // the flush's error text; empty when it succeeded
 };
 
 // The policies in use: local copies only (scene bundle files), the network

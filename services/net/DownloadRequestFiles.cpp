@@ -1,6 +1,8 @@
 // The cache-file steps of a download: storing an accepted network response,
 // reading the header file beside a local copy and judging its freshness.
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/net/WebRequest.h"
@@ -42,10 +44,84 @@ bool DownloadRequest::WriteCacheFile(const std::string& path, const std::string&
   return false;
 }
 
-bool DownloadRequest::cacheDownload(const std::string& bytes) {
+bool DownloadRequest::cacheDownload() {
   if (!doCacheDownload || _downloadLocation != DownloadLocation::REMOTE) return true;
   Log("Download complete. Writing download to file [" + _localFilePath + "]");
-  return WriteCacheFile(_localFilePath, bytes, false);
+  if (_streamPath.empty()) return WriteCacheFile(_localFilePath, _transfer->text(), false);
+  std::string error;
+  const bool flushed = DownloadCacheFiles::FlushFile(_streamPath, error);
+  return PlaceStreamFile(flushed, error);
+}
+
+bool DownloadRequest::PlaceStreamFile(bool flushed, std::string error) {
+  const bool stored = flushed && DownloadCacheFiles::RenameOver(_streamPath, _localFilePath, error);
+  // A failed flush or rename has removed the file already.
+  _streamPath.clear();
+  _streamCommitted = stored;
+  if (!stored) engine::Log::Error("Failed to write download [" + requestName + "] to file! Error [" + error + "]");
+  return stored;
+}
+
+void DownloadRequest::StartStreamCommit() {
+  Log("Download complete. Writing download to file [" + _localFilePath + "]");
+  _streamFlush = std::async(std::launch::async, [temp = _streamPath] {
+    std::string error;
+    return DownloadCacheFiles::FlushFile(temp, error) ? std::string() : error;
+  });
+}
+
+void DownloadRequest::PollStreamCommit() {
+  if (_streamFlush.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  const std::string error = _streamFlush.get();
+  if (!PlaceStreamFile(error.empty(), error) || !cacheHeaderInfo()) {
+    _hasEncounteredFatalError = true;
+    _currentStatus = DownloadStatus::ERROR;
+    fail();
+    return;
+  }
+  success();
+}
+
+void DownloadRequest::StreamBodyToCacheFile() {
+  RemoveStreamFile();
+  _streamCommitted = false;
+  // Bundles and images are read from memory once they arrive; other bodies
+  // need not be held there at all.
+  const bool streams = doCacheDownload && (_assetTypeExpected == EDownloadAssetType::NONE ||
+                                           _assetTypeExpected == EDownloadAssetType::TEXT);
+  if (!streams || !_transfer) return;
+  // Without its folder the body stays in memory, and storing it reports why.
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::path(_localFilePath).parent_path();
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) return;
+  _streamPath = _localFilePath + ".partial";
+  _transfer->SetBodyFile(_streamPath);
+}
+
+void DownloadRequest::RemoveStreamFile() {
+  _streamedBody.reset();
+  if (_streamPath.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(_streamPath, ec);
+  _streamPath.clear();
+}
+
+const std::string& DownloadRequest::Body() const {
+  static const std::string kEmpty;
+  if (!_transfer) return kEmpty;
+  if (_transfer->bodyFile().empty()) return _transfer->text();
+  if (!_streamedBody) {
+    // Before the body is accepted it lies in its own file, after that in the
+    // cache file; a refused body is gone.
+    _streamedBody.emplace();
+    const std::string& path = !_streamPath.empty() ? _streamPath : _streamCommitted ? _localFilePath : kEmpty;
+    if (!path.empty()) {
+      std::ifstream in(path, std::ios::binary);
+      _streamedBody->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  return *_streamedBody;
 }
 
 bool DownloadRequest::cacheHeaderInfo() {

@@ -255,6 +255,49 @@ TEST_F(WebRequestTest, ALargeBodyArrivesWholeAcrossFrames) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// A body written to a file as it arrives: the file holds it whole and in
+// order and nothing is kept in memory; a body past the limit or a file that
+// cannot be made ends the request clearly.
+TEST_F(WebRequestTest, ABodyFileTakesTheBodyAsItArrives) {
+  const std::string file = (dataFolder() / "body.bin").string();
+  const struct {
+    const char* what;
+    std::string query;
+    std::string file;
+    uint64_t limit;
+    const char* error;  // nullptr: success
+  } cases[] = {
+      {"sized", "/big?bytes=25165824&sized=1", file, WebRequest::DEFAULT_MAX_BODY_BYTES, nullptr},
+      {"chunked", "/big?bytes=3000000", file, WebRequest::DEFAULT_MAX_BODY_BYTES, nullptr},
+      {"past the limit", "/big?bytes=4194304", file, 1 << 20, "The response body is larger than the limit of 1048576 bytes"},
+      {"no folder for the file", "/big?bytes=10", (dataFolder() / "missing" / "body.bin").string(),
+       WebRequest::DEFAULT_MAX_BODY_BYTES, "Cannot open the body file "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = WebRequest::Get(Url(c.query));
+    r->SetBodyFile(c.file);
+    r->SetMaxBodyBytes(c.limit);
+    r->Send();
+    Finish(r, 60);
+    EXPECT_TRUE(r->text().empty());
+    if (c.error) {
+      EXPECT_EQ(r->result(), WebRequestResult::ConnectionError);
+      EXPECT_EQ(r->error().rfind(c.error, 0), 0u) << r->error();
+      continue;
+    }
+    ASSERT_EQ(r->result(), WebRequestResult::Success) << r->error();
+    std::ifstream in(c.file, std::ios::binary);
+    const std::string body((std::istreambuf_iterator<char>(in)), {});
+    const size_t total = std::stoull(c.query.substr(c.query.find('=') + 1));
+    ASSERT_EQ(body.size(), total);
+    EXPECT_EQ(r->downloadedBytes(), total);
+    size_t wrong = 0;
+    for (size_t i = 0; i < total; ++i) wrong += body[i] != Pattern(i);
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
 TEST_F(WebRequestTest, AHeadersOnlyRequestEndsWithTheHeadersAndNoBody) {
   auto r = WebRequest::Get(Url("/big?bytes=104857600"));
   r->SetHeadersOnly(true);

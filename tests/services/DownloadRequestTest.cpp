@@ -1,6 +1,8 @@
 // Downloads through the engine's HTTP client against a real loopback server:
 // policies, cache files, freshness, retries, time-outs and bad input.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -189,6 +191,43 @@ TEST_F(DownloadRequestTest, ADownloadDroppedMidwayLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
   EXPECT_FALSE(std::filesystem::exists(VeltoEngine::DownloadCacheFiles::HeaderInfoPath(path)));
   EXPECT_EQ(successes + failures, 0);
+}
+
+// A large body goes to its cache file as it arrives and is flushed to disk
+// off the frame; the request ends once the file is in place. Dropped after
+// the whole body arrived but before it was reported, it leaves nothing.
+TEST_F(DownloadRequestTest, ALargeBodyIsStreamedToItsCacheFile) {
+  server.body.clear();
+  for (size_t i = 0; server.body.size() < 3 * DownloadRequest::FLUSH_OFF_THREAD_BYTES; ++i)
+    server.body += std::to_string(i) + ",";
+  auto runUntil = [this](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      StepFrame(0.002);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  };
+
+  auto request = Make("/ok?cc=max-age%3D60");
+  request->Send();
+  runUntil([&] { return successes + failures > 0; });
+  ASSERT_EQ(request->_pCurrentStatus(), Status::SUCCEEDED);
+  EXPECT_EQ(ReadFile(request->localFilePath()), server.body);
+  EXPECT_EQ(*request->_pResponseString(), server.body);
+  EXPECT_FALSE(std::filesystem::exists(request->localFilePath() + ".partial"));
+  EXPECT_TRUE(std::filesystem::exists(request->persistantHeaderInfoFilePath()));
+
+  auto dropped = Make("/ok?cc=max-age%3D60&second=1");
+  const std::string path = dropped->localFilePath();
+  dropped->Send();
+  std::error_code ec;
+  runUntil([&] { return std::filesystem::file_size(path + ".partial", ec) == server.body.size(); });
+  ASSERT_EQ(successes, 1);
+  dropped.reset();
+  StepFrames(3, 0.002);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+  EXPECT_EQ(successes + failures, 1);
 }
 
 TEST_F(DownloadRequestTest, PoliciesDecideWhichSourcesAreUsed) {
