@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "GameExecutable.h"
 #include "engine/platform/Paths.h"
 #include "engine/testing/ChildProcess.h"
 #include "engine/testing/EngineTest.h"
@@ -19,18 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef WAREHOUSE_APP
-const char* const APP = WAREHOUSE_APP;
-#else
-const char* const APP = "warehouse";
-#endif
-
 fs::path Levels() { return fs::path(engine::Paths::ContentPath()) / "levels"; }
 
 class LevelRunnerProcessTest : public engine::testing::EngineTest {
  protected:
   int Run(const std::vector<std::string>& args, std::string& output, const std::vector<std::string>& env = {}) {
-    engine::testing::ChildProcess child(APP, args, env);
+    engine::testing::ChildProcess child(GAME_EXECUTABLE, args, env);
     const int code = child.Wait(240);
     output = child.output();
     return code;

@@ -17,6 +17,7 @@
 
 #include "../engine/PreferenceStoreTestSupport.h"
 #include "engine/content/Content.h"
+#include "GameExecutable.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/testing/ChildProcess.h"
@@ -26,12 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-#ifdef WAREHOUSE_APP
-const char* const APP = WAREHOUSE_APP;
-#else
-const char* const APP = "warehouse";
-#endif
 
 fs::path ShippedContent() { return fs::path(engine::Paths::ContentPath()); }
 
@@ -75,7 +70,7 @@ class PlayThroughProcessTest : public engine::testing::EngineTest {
   RunOutput PlayThrough(const std::vector<std::string>& extra = {}) {
     std::vector<std::string> args = {"--headless", "--play-through", "--data-folder", saves().string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    engine::testing::ChildProcess child(APP, args);
+    engine::testing::ChildProcess child(GAME_EXECUTABLE, args);
     RunOutput run;
     run.code = child.Wait(280);
     run.output = child.output();
