@@ -33,6 +33,7 @@ struct RecordedVolume {
   engine::Vector3 centre;  // relative to the body's transform (world, when static)
   engine::Quaternion rotation{1, 0, 0, 0};
   bool trigger = false;
+  int layer = 0;
 };
 
 struct RecordedBody {
@@ -102,12 +103,13 @@ class BodyRecorder {
       RecordedVolume v;
       v.shape = c->Shape(c->transform()->lossyScale());
       v.trigger = c->isTrigger();
+      v.layer = c->gameObject()->layer();
       const engine::Quaternion inverse = glm::inverse(b.rotation);
       v.centre = inverse * (c->WorldCenter() - b.position);
       v.rotation = glm::normalize(inverse * c->transform()->rotation());
       (v.trigger ? b.triggers : b.solids).push_back(v);
-      if (!v.trigger) b.layers |= 1u << c->gameObject()->layer();
-      if (!rb) b.layers |= 1u << c->gameObject()->layer();
+      // A body's layers are those of its solid volumes; a trigger keeps its own.
+      if (!v.trigger || !rb) b.layers |= 1u << v.layer;
     }
     for (size_t i = 0; i < _watched.size(); ++i) _last.push_back(Mode(i));
   }
@@ -291,6 +293,8 @@ class ReplayWorld {
       object->setUserIndex(static_cast<int>(b.layers));
       object->setUserIndex2(v.trigger ? TRIGGER : 0);
       if (v.trigger) object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      // A static volume never moves: it takes part only in pairs with something awake.
+      object->setActivationState(ISLAND_SLEEPING);
       _world.addCollisionObject(object.get());
       _objects.push_back(std::move(object));
       _bodies.push_back(nullptr);
@@ -340,10 +344,11 @@ class ReplayWorld {
       _shapes.push_back(MakeShape(v.shape));
       object->setCollisionShape(_shapes.back().get());
       object->setWorldTransform(btTransform(ToBt(b.rotation * v.rotation), ToBt(b.position + b.rotation * v.centre)));
-      object->setUserIndex(static_cast<int>(b.layers));
+      object->setUserIndex(static_cast<int>(1u << v.layer));
       object->setUserIndex2(TRIGGER | HAS_BODY | (b.kinematic ? 0 : DYNAMIC));
       object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                 btCollisionObject::CF_KINEMATIC_OBJECT);
+      // As in the engine, a trigger carried by a body stays awake.
       _world.addCollisionObject(object.get());
       _objects.push_back(std::move(object));
     }
