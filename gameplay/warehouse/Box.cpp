@@ -122,26 +122,40 @@ void Box::FixedUpdate() {
 
 // A resting box drops straight down when what held it has gone: another
 // box more than 2 units below, or the ground. Shelving keeps it in place.
+// Only the nearest thing below other than the box itself counts; the ray
+// starts on the box's top face, which the query leaves out, so the nearest
+// hit is that thing and the whole list is read only when it is not.
 void Box::CheckSupport() {
   const engine::Vector3 origin = transform()->position() + engine::Vector3(0, 0.5f, 0);
   const engine::Ray ray(origin, engine::Vector3(0, -1, 0));
   const uint32_t mask = ~(1u << SUPPORT_RAY_IGNORED_LAYER);
+  engine::RaycastHit nearest;
+  if (!engine::Physics::Raycast(ray, nearest, SUPPORT_RAY_LENGTH, mask, engine::EQueryTriggerInteraction::COLLIDE))
+    return;
+  if (nearest.collider && nearest.collider->gameObject() != gameObject()) {
+    ReactToSupport(nearest);
+    return;
+  }
   for (const engine::RaycastHit& hit :
-       engine::Physics::RaycastAll(ray, 10.0f, mask, engine::EQueryTriggerInteraction::COLLIDE)) {
+       engine::Physics::RaycastAll(ray, SUPPORT_RAY_LENGTH, mask, engine::EQueryTriggerInteraction::COLLIDE)) {
     if (!hit.collider || hit.collider->gameObject() == gameObject()) continue;
-    engine::GameObject* other = hit.collider->gameObject();
-    if (Box* below = other->GetComponent<Box>()) {
-      if (hit.distance > 2.0f) {
-        engine::Log::Info(std::string(DEBUG_LOG_PREFIX) + "HIT BOX:" + GetName() + " " + ColourName(below->_colour) +
-                          " " + StateName(below->_state) + " " + std::to_string(hit.distance));
-        EnableFalling();
-      }
-    } else if (other->GetName() == "Ground") {
-      engine::Log::Info(std::string(DEBUG_LOG_PREFIX) + "HIT:" + GetName() + " " + ColourName(_colour) +
-                        " LEN:" + std::to_string(hit.distance) + "NAME:" + other->GetName());
+    ReactToSupport(hit);
+    return;
+  }
+}
+
+void Box::ReactToSupport(const engine::RaycastHit& hit) {
+  engine::GameObject* other = hit.collider->gameObject();
+  if (Box* below = other->GetComponent<Box>()) {
+    if (hit.distance > 2.0f) {
+      engine::Log::Info(std::string(DEBUG_LOG_PREFIX) + "HIT BOX:" + GetName() + " " + ColourName(below->_colour) +
+                        " " + StateName(below->_state) + " " + std::to_string(hit.distance));
       EnableFalling();
     }
-    return;
+  } else if (other->GetName() == "Ground") {
+    engine::Log::Info(std::string(DEBUG_LOG_PREFIX) + "HIT:" + GetName() + " " + ColourName(_colour) +
+                      " LEN:" + std::to_string(hit.distance) + "NAME:" + other->GetName());
+    EnableFalling();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Math.h"
+#include "engine/physics/PhysicsTypes.h"
 
 namespace engine {
 class Animation;
@@ -28,6 +29,7 @@ class Box final : public engine::Behaviour {
   static constexpr float TIME_ON_CONVEYOR = 3.0f;
   // Layer of the stacks' pointer volumes, which the support ray looks through.
   static constexpr int SUPPORT_RAY_IGNORED_LAYER = 13;
+  static constexpr float SUPPORT_RAY_LENGTH = 10.0f;
 
   // The particle start colour of each box colour (also the colour the game
   // shows for it).
@@ -63,6 +65,7 @@ class Box final : public engine::Behaviour {
  private:
   engine::Routine MoveToConveyorRoutine(int delay, engine::Ref<engine::Transform> conveyorPoint);
   void CheckSupport();
+  void ReactToSupport(const engine::RaycastHit& hit);
 
   bool _isValidBox = false;
   float _startTimeOnConveyor = 0;

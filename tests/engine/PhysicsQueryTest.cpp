@@ -113,6 +113,67 @@ TEST_F(PhysicsQueryTest, RaycastAllListsEveryColliderNearestFirst) {
   EXPECT_EQ(Physics::RaycastAll(ahead_, 100, 1u << 4).size(), 1u);
 }
 
+// Raycast looks only at what lies nearer than its best hit so far; whatever
+// the layout, its hit must be the first one RaycastAll lists (the same
+// collider at the same distance), ties included.
+TEST_F(PhysicsQueryTest, TheNearestHitIsTheFirstThatRaycastAllLists) {
+  // A turned plank whose bounding box begins long before its surface, a
+  // box inside that bounding box, a sphere whose box corner a ray can cross
+  // without touching it, two overlapping boxes with one front face, a
+  // trigger, and a body of two volumes.
+  GameObject* plank = Box("plank", {0, 3, 8}, {0.4f, 0.4f, 12}, 6);
+  plank->transform()->SetRotation(glm::angleAxis(glm::radians(40.0f), Vector3(1, 0, 0)));
+  Box("inside", {0, 2, 6}, {0.6f, 0.6f, 0.6f}, 6);
+  Sphere("ball", {0.9f, 0.9f, 3}, 0.5f)->SetIsKinematic(true);
+  Box("short", {0, -3, 4}, {1, 1, 1}, 6);
+  Box("long", {0, -3, 4.5f}, {1, 1, 2}, 6);
+  Box("sensor", {0, 1, 12}, {3, 3, 1}, 6)->GetComponent<Collider>()->SetIsTrigger(true);
+  GameObject* cart = GameObject::Create("cart");
+  cart->transform()->SetPosition({0, -1, 7});
+  Box("front", {0, -1, 6.5f}, {1, 1, 1}, 6)->transform()->SetParent(cart->transform());
+  Box("back", {0, -1, 8.5f}, {1, 1, 1}, 6)->transform()->SetParent(cart->transform());
+  cart->AddComponent<Rigidbody>()->SetIsKinematic(true);
+
+  struct Case {
+    Vector3 origin, direction;
+  };
+  std::vector<Case> cases = {
+      {{0, -3, 0}, {0, 0, 1}},      // the shared front face of "short" and "long": a tie
+      {{0, 3.2f, -2}, {0, 0, 1}},   // along the plank's bounding box
+      {{0, 2, 0}, {0, 0, 1}},       // into "inside", within the plank's bounding box
+      {{0.35f, 0.35f, 0}, {0, 0, 1}},  // past the ball's box corner
+      {{0, -1, 0}, {0, 0, 1}},      // the cart's front volume, then its back
+      {{0, -1, 7.5f}, {0, 0, 1}},   // from between the cart's volumes
+      {{0, 10, 6}, {0, -1, 0}},     // down through the plank, "inside" and the cart
+      {{0, 1, 20}, {0, 0, -1}},     // back through the sensor
+      {{0, 6.35f, 12}, {0, -1, 0}},  // from on the plank's surface
+  };
+  for (float x = -1.0f; x <= 1.0f; x += 0.25f)
+    for (float y = -3.5f; y <= 4.0f; y += 0.5f) cases.push_back({{x, y, -1}, {0.05f * x, 0.02f * y, 1}});
+
+  for (const EQueryTriggerInteraction triggers : {EQueryTriggerInteraction::COLLIDE, EQueryTriggerInteraction::IGNORE}) {
+    for (const Case& c : cases) {
+      const Ray ray(c.origin, c.direction);
+      const std::vector<RaycastHit> all = Physics::RaycastAll(ray, 40, Physics::ALL_LAYERS, triggers);
+      RaycastHit nearest;
+      const bool found = Physics::Raycast(ray, nearest, 40, Physics::ALL_LAYERS, triggers);
+      SCOPED_TRACE(testing::Message() << "ray from (" << c.origin.x << ", " << c.origin.y << ", " << c.origin.z
+                                      << ") along (" << c.direction.x << ", " << c.direction.y << ", "
+                                      << c.direction.z << "), triggers " << static_cast<int>(triggers));
+      ASSERT_EQ(found, !all.empty());
+      if (!found) continue;
+      EXPECT_EQ(nearest.collider, all.front().collider) << nearest.gameObject->GetName() << " against "
+                                                        << all.front().gameObject->GetName();
+      EXPECT_EQ(nearest.distance, all.front().distance);
+    }
+  }
+  // The shared face is met by both boxes at (all but) one distance, so the
+  // table above holds a near tie.
+  const std::vector<RaycastHit> tie = Physics::RaycastAll(Ray({0, -3, 0}, {0, 0, 1}), 40);
+  ASSERT_GE(tie.size(), 2u);
+  EXPECT_NEAR(tie[0].distance, tie[1].distance, 1e-4f);
+}
+
 TEST_F(PhysicsQueryTest, DegenerateRaysHitNothing) {
   RaycastHit hit;
   EXPECT_FALSE(Physics::Raycast(Vector3(0, 0, 0), Vector3(0, 0, 0), hit));
