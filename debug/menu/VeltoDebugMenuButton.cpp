@@ -54,7 +54,7 @@ void VeltoDebugMenuButton::OnGUI(int buttonIndex) {
     manager = VeltoDebugMenuManager::_pInstance();
     if (!manager) return;
   }
-  GUI::Label(cell, _buttonText, &manager->_buttonTextStyle);
+  GUI::Label(cell, _buttonText, &manager->_buttonLabelStyle);
 }
 
 VeltoDebugMenuButton::DpadUINestedButton::DpadUINestedButton(VeltoDebugMenuButton* parentButton,

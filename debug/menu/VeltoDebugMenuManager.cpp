@@ -5,12 +5,16 @@
 #include <map>
 
 #include "debug/menu/VeltoDebugMenuButton.h"
+#include "debug/menu/VeltoDebugMenu_BuildInfo.h"
+#include "debug/menu/VeltoDebugMenu_SystemInfo.h"
+#include "debug/menu/VeltoDebugMenu_TwoInfoColumns.h"
 #include "debug/profiler/DebugProfilerBase.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
 #include "engine/gui/Gui.h"
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
+#include "foundation/debugpage/DebugPageFactory.h"
 #include "shell/input/BGUIInputBlocker.h"
 
 ENGINE_REGISTER_STRUCT(VeltoDebugMenuTextStyle) {
@@ -168,7 +172,7 @@ void VeltoDebugMenuManager::Initialise() {
 
   auto mainBuilder = Builders().find(MAIN_MENU_NAME);
   _mainMenu = mainBuilder != Builders().end() && mainBuilder->second ? mainBuilder->second()
-                                                                      : std::make_shared<VeltoDebugMenu>(MAIN_MENU_NAME);
+                                                                      : std::make_shared<VeltoDebugMenu_MainMenu>(MAIN_MENU_NAME);
   RegisterBuiltInRootMenus();
 
   _titleTextFontHeight = _titleTextStyle.fontSize;
@@ -177,20 +181,31 @@ void VeltoDebugMenuManager::Initialise() {
   RecalculateMenuSizes();
 }
 
+namespace {
+
+// The page of this name from its builder, else the built-in one.
+std::shared_ptr<VeltoDebugMenu> BuildPage(const std::string& name) {
+  auto it = Builders().find(name);
+  if (it != Builders().end() && it->second) return it->second();
+  if (name == VeltoDebugMenuManager::SYSTEM_INFO_MENU_NAME) return std::make_shared<VeltoDebugMenu_SystemInfo>(name);
+  if (name == VeltoDebugMenuManager::BUILD_INFO_MENU_NAME) return std::make_shared<VeltoDebugMenu_BuildInfo>(name);
+  if (name == VeltoDebugMenuManager::SCENE_LOADER_MENU_NAME) return CreateSceneLoaderDebugMenu(name);
+  return std::make_shared<VeltoDebugMenu>(name);
+}
+
+}  // namespace
+
 void VeltoDebugMenuManager::RegisterBuiltInRootMenus() {
-  for (const char* name : {SYSTEM_INFO_MENU_NAME, BUILD_INFO_MENU_NAME, SCENE_HIERARCHY_MENU_NAME, SCENE_LOADER_MENU_NAME}) {
-    if (HasRootDebugMenu(name)) continue;
-    auto it = Builders().find(name);
-    RegisterIfNew(it != Builders().end() && it->second ? it->second() : std::make_shared<VeltoDebugMenu>(name));
-  }
+  for (const char* name : {SYSTEM_INFO_MENU_NAME, BUILD_INFO_MENU_NAME, SCENE_HIERARCHY_MENU_NAME, SCENE_LOADER_MENU_NAME})
+    if (!HasRootDebugMenu(name)) RegisterIfNew(BuildPage(name));
   AddAssetLoggerMenu();
+  // Pages the layers beneath the debug tools offer (the save data's).
+  for (const auto& offer : VeltoEngine::DebugPageFactory::_pRootPageOffers())
+    if (offer.offer && !HasRootDebugMenu(offer.menuName)) RegisterIfNew(offer.offer());
 }
 
 void VeltoDebugMenuManager::AddAssetLoggerMenu() {
-  if (HasRootDebugMenu(ASSET_REPORT_MENU_NAME)) return;
-  auto it = Builders().find(ASSET_REPORT_MENU_NAME);
-  RegisterIfNew(it != Builders().end() && it->second ? it->second()
-                                                     : std::make_shared<VeltoDebugMenu>(ASSET_REPORT_MENU_NAME));
+  if (!HasRootDebugMenu(ASSET_REPORT_MENU_NAME)) RegisterIfNew(BuildPage(ASSET_REPORT_MENU_NAME));
 }
 
 float VeltoDebugMenuManager::_pVirtualSizeScale() const {
@@ -221,6 +236,8 @@ void VeltoDebugMenuManager::RecalculateMenuSizes() {
   _titleTextStyle.fontSize = std::floor(scale * _titleTextFontHeight);
   _infoTextStyle.fontSize = std::floor(scale * _infoTextFontHeight);
   _buttonTextStyle.fontSize = std::floor(scale * _buttonTextFont);
+  _buttonLabelStyle = _buttonTextStyle;
+  _buttonLabelStyle.normal.hasBackground = false;
   const float s = _pScrollBarWidth();
   _debugMenuSkin.verticalScrollbarWidth = s;
   _debugMenuSkin.horizontalScrollbarHeight = s;

@@ -130,6 +130,8 @@ class VeltoDebugMenuManager : public engine::Behaviour, public engine::gui::IGui
   engine::gui::GuiStyle _titleTextStyle;
   engine::gui::GuiStyle _infoTextStyle;
   engine::gui::GuiStyle _buttonTextStyle;
+  // The button style without its fill, for the label drawn over a button.
+  engine::gui::GuiStyle _buttonLabelStyle;
   engine::gui::GuiSkin _debugMenuSkin = engine::gui::GuiSkin::Default();
 
  protected:

@@ -358,6 +358,7 @@ GraphicsDeviceInfo GlRenderBackend::deviceInfo() const {
   info.version = text(GL_VERSION);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &info.maxTextureSize);
   glGetIntegerv(GL_MAX_DRAW_BUFFERS, &info.maxDrawBuffers);
+  info.shadingLanguageVersion = text(GL_SHADING_LANGUAGE_VERSION);
   return info;
 }
 

@@ -40,6 +40,7 @@ struct GraphicsDeviceInfo {
   std::string version;  // the API version string
   int maxTextureSize = 0;
   int maxDrawBuffers = 0;
+  std::string shadingLanguageVersion;  // e.g. "3.30"; empty without a device
 };
 
 // One mesh drawn with one material.
@@ -84,7 +85,7 @@ class NullRenderBackend final : public IRenderBackend {
   const char* name() const override { return "null"; }
   bool isNull() const override { return true; }
   std::string deviceDescription() const override { return "null renderer"; }
-  GraphicsDeviceInfo deviceInfo() const override { return {"Null Device", "", "", 0, 0}; }
+  GraphicsDeviceInfo deviceInfo() const override { return {"Null Device", "", "", 0, 0, ""}; }
   void BeginFrame(int, int) override {}
   void BeginCamera(const CameraRenderState&) override {}
   void Clear(bool, bool, const Color&) override {}

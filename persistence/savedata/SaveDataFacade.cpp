@@ -445,6 +445,8 @@ engine::Event<>& SaveDataFacade::_pOnSave() { return S().onSave; }
 engine::Event<>& SaveDataFacade::_pOnLoaded() { return S().onLoaded; }
 bool SaveDataFacade::_pHasLoaded() { return S().hasLoaded; }
 
+std::vector<std::shared_ptr<SaveDataGroup>> SaveDataFacade::_pNamedGroups() { return NamedGroupsSnapshot(); }
+
 VeltoDebugMenu* SaveDataFacade::_pDebugMenu() { return S().debugMenu; }
 void SaveDataFacade::_pDebugMenu(VeltoDebugMenu* menu) { S().debugMenu = menu; }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Event.h"
 #include "persistence/savedata/ISaveDataBackend.h"
@@ -81,6 +82,8 @@ class SaveDataFacade {
       const std::vector<SaveDataGroup::BackendParams>* backendHistory, const DOnCreateGroup& onCreate = nullptr);
   // The global group (made at start-up).
   static std::shared_ptr<SaveDataGroup> _pGlobalGroup();
+  // The named groups, in the order they were made.
+  static std::vector<std::shared_ptr<SaveDataGroup>> _pNamedGroups();
 
   static std::shared_ptr<ISaveDataBackend> _pDefaultBackend();
   // A plain write that tells no group; SetDefaultBackend moves the groups.

@@ -1,10 +1,12 @@
 #include "shell/requests/BooleanStateRequests.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/reflect/TypeInfo.h"
+#include "foundation/debugpage/DebugPageFactory.h"
 
 namespace VeltoEngine {
 
@@ -182,6 +184,22 @@ std::string BooleanStateRequests::DebugInfoText() const {
   for (const Request& r : _requests)
     text += r._source.ToString() + ": " + StateText(r._state) + " (" + std::to_string(r._priority) + ")\n";
   return text;
+}
+
+std::shared_ptr<VeltoDebugMenu> BooleanStateRequests::CreateDebugMenu(const std::string& menuName) {
+  const std::weak_ptr<BooleanStateRequests*> self = _self;
+  DebugPageDescription page;
+  page.menuName = menuName;
+  page.continuouslyRefreshInfoText = true;
+  page.infoText = [self]() -> std::optional<std::string> {
+    const auto live = self.lock();
+    if (!live) return std::nullopt;
+    return (*live)->DebugInfoText();
+  };
+  page.buttons.push_back({"Reset State", {}, [self] {
+                            if (const auto live = self.lock()) (*live)->Clear();
+                          }});
+  return DebugPageFactory::Build(page);
 }
 
 }  // namespace VeltoEngine

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "engine/core/Object.h"
+
+class VeltoDebugMenu;
 
 namespace VeltoEngine {
 
@@ -89,6 +92,11 @@ class BooleanStateRequests {
   // The information text a debug page shows for this switch: the current and
   // desired states, then one line per request.
   std::string DebugInfoText() const;
+  // A debug page titled `menuName` that shows that text, refreshed after
+  // every draw, and a button "Reset State" that drops every request. The
+  // page outlives this object safely: it then shows nothing and its button
+  // does nothing. None in a program without the debug tools.
+  std::shared_ptr<VeltoDebugMenu> CreateDebugMenu(const std::string& menuName);
 
  protected:
   // Decides the state when the requests at the top priority disagree.
@@ -115,6 +123,8 @@ class BooleanStateRequests {
   bool _defaultState = false;
   ERequestField _requestIdFields = ERequestField::DEFAULT_ID_FIELDS;
   std::list<Request> _requests;
+  // Lets a debug page notice that this object is gone.
+  std::shared_ptr<BooleanStateRequests*> _self = std::make_shared<BooleanStateRequests*>(this);
 };
 
 constexpr BooleanStateRequests::ERequestField operator|(BooleanStateRequests::ERequestField a,

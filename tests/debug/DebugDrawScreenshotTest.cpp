@@ -8,10 +8,8 @@
 #include "debug/draw/DebugDraw.h"
 #include "debug/floating/DebugFloatingText.h"
 #include "engine/core/GameObject.h"
-#include "engine/gui/GuiSystem.h"
-#include "engine/gui/ImGuiBackend.h"
 #include "engine/render/Camera.h"
-#include "tests/engine/RenderGlSupport.h"
+#include "tests/debug/GuiWindowTest.h"
 
 namespace {
 
@@ -19,21 +17,8 @@ using VeltoEngine::DebugTools::DebugDraw;
 using namespace engine;
 using engine::testing::FindPixels;
 
-class DebugDrawScreenshotTest : public engine::testing::GlWindowTest {
+class DebugDrawScreenshotTest : public debug_test::GuiWindowTest {
  protected:
-  void SetUp() override {
-    GlWindowTest::SetUp();
-    if (IsSkipped()) return;
-    gui::GuiSystem::SetBackend(std::make_unique<gui::ImGuiBackend>());
-    Camera* cam = GameObject::Create("Camera")->AddComponent<Camera>();
-    cam->SetClearFlags(ECameraClearFlags::SOLID_COLOR);
-    cam->SetBackgroundColor(Color::Black());
-    camera = cam;
-  }
-  void TearDown() override {
-    gui::GuiSystem::SetBackend(nullptr);
-    GlWindowTest::TearDown();
-  }
   // Pixels matching within `radius` of a screen point.
   static int Near(const Image& image, const Vector3& at, int radius, bool (*match)(const uint8_t*)) {
     int n = 0;
@@ -42,7 +27,6 @@ class DebugDrawScreenshotTest : public engine::testing::GlWindowTest {
         if (x >= 0 && y >= 0 && x < image.width && y < image.height && match(image.At(x, y))) ++n;
     return n;
   }
-  Camera* camera = nullptr;
 };
 
 bool IsYellow(const uint8_t* p) { return p[0] > 180 && p[1] > 180 && p[2] < 80; }

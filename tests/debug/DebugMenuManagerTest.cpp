@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "debug/profiler/DebugProfilerBase.h"
+#include "engine/content/Content.h"
+#include "engine/platform/Paths.h"
+#include "engine/input/Input.h"
+#include "engine/scene/SceneManager.h"
 #include "shell/input/BGUIInputBlocker.h"
 #include "tests/debug/DebugMenuFixture.h"
 
@@ -30,6 +35,9 @@ std::vector<std::string> ButtonTextsOf(const VeltoDebugMenu& page) {
 
 const std::vector<std::string> BUILT_IN_ROOTS{"SYSTEM INFO", "BUILD INFO", "SCENE HIERARCHY", "SCENE LOADER",
                                               "ASSET REPORT"};
+// The built-in roots, then the pages the layers beneath offer.
+const std::vector<std::string> ALL_ROOTS{"SYSTEM INFO",  "BUILD INFO",   "SCENE HIERARCHY",
+                                         "SCENE LOADER", "ASSET REPORT", "SAVE DATA"};
 
 TEST_F(DebugMenuTest, InitialisationRegistersTheBuiltInRootsAfterEarlierOnes) {
   auto early = std::make_shared<VeltoDebugMenu>("EARLY");
@@ -214,9 +222,9 @@ TEST_F(DebugMenuTest, AManagerMadeAgainListsTheBuiltInPagesOnce) {
   VeltoDebugMenuManager* m = MakeManager();
   engine::DestroyImmediate(m->gameObject());
   EXPECT_EQ(VeltoDebugMenuManager::_pInstance(), nullptr);
-  EXPECT_EQ(RootNames(), BUILT_IN_ROOTS) << "root pages outlive the manager";
+  EXPECT_EQ(RootNames(), ALL_ROOTS) << "root pages outlive the manager";
   MakeManager();
-  EXPECT_EQ(RootNames(), BUILT_IN_ROOTS);
+  EXPECT_EQ(RootNames(), ALL_ROOTS);
 }
 
 TEST_F(DebugMenuTest, DestroyingAnOpenManagerWithdrawsTheBlock) {
@@ -255,6 +263,64 @@ TEST_F(DebugMenuTest, TheFirstFrameInitialisesAndCanOpenTheMenu) {
   EXPECT_TRUE(m->_pIsShowing());
   Frame();
   EXPECT_NE(ButtonLabel("SYSTEM INFO"), nullptr);
+}
+
+TEST_F(DebugMenuTest, TheShippedDemoSceneOpensTheMenuOnItsMainPage) {
+  engine::Paths::SetContentPath({});
+  engine::Content::Initialise();
+  engine::SceneManager::SetBuildScenes({"DebugMenuDemo"});
+  ASSERT_NE(engine::SceneManager::LoadScene("DebugMenuDemo"), nullptr);
+  EXPECT_EQ(log().Count(engine::LogType::Error), 0u);
+  VeltoDebugMenuManager* m = VeltoDebugMenuManager::_pInstance();
+  ASSERT_NE(m, nullptr);
+  Frame();
+  Frame();
+  ASSERT_TRUE(m->_pIsShowing());
+  EXPECT_EQ(m->_pNavigationStack().back(), m->_pMainMenu());
+  const std::vector<std::string> texts = ButtonTexts();
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "...");
+  EXPECT_EQ(texts[1], "PROFILER [ ]");
+  ASSERT_TRUE(Press("SYSTEM INFO"));
+  EXPECT_EQ(m->_pNavigationStack().back()->_pDebugMenuName(), "SYSTEM INFO");
+  m->ExitAllMenus();
+}
+
+TEST_F(DebugMenuTest, LaunchInputsOpenTheMenuOncePerHold) {
+  struct Case {
+    std::string name;
+    std::function<void(engine::InputFeed&)> hold;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"F12", [](engine::InputFeed& f) { f.KeyDown(engine::EKeyCode::F12); }, true},
+      {"three touches", [](engine::InputFeed& f) { for (int i = 0; i < 3; ++i) f.TouchBegan(i, {100.0f + 50 * i, 100}); }, true},
+      {"two touches", [](engine::InputFeed& f) { for (int i = 0; i < 2; ++i) f.TouchBegan(i, {100.0f + 50 * i, 100}); }, false},
+      {"four touches", [](engine::InputFeed& f) { for (int i = 0; i < 4; ++i) f.TouchBegan(i, {100.0f + 50 * i, 100}); }, false},
+      {"device face down", [](engine::InputFeed& f) {
+         engine::Input::gyro().SetEnabled(true);
+         f.Gravity({0, 0, 0.95f});
+       }, true},
+      {"F11", [](engine::InputFeed& f) { f.KeyDown(engine::EKeyCode::F11); }, false},
+  };
+  for (const Case& c : cases) {
+    VeltoDebugMenuManager* m = MakeManager();
+    m->_launchInputsEnabled = true;
+    Frame();
+    c.hold(engine::Input::Feed());
+    Frame();
+    EXPECT_EQ(m->_pIsShowing(), c.opens) << c.name;
+    if (c.opens) {
+      m->ExitAllMenus();
+      Frame();  // still held: not opened again
+      EXPECT_FALSE(m->_pIsShowing()) << c.name;
+    }
+    engine::Input::Feed().ReleaseAll();
+    engine::Input::gyro().SetEnabled(false);
+    engine::Input::Feed().Gravity({0, 0, -1});
+    Frame();
+    engine::DestroyImmediate(m->gameObject());
+  }
 }
 
 }  // namespace
