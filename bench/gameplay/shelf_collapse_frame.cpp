@@ -49,42 +49,55 @@ constexpr double kBound = 1.5;
 // neighbours down a moment later and come to rest.
 constexpr int kCollapseFrames = 180;
 
-// Shelf pieces in one scene or template object, its template's included.
-int CountShelfPieces(const json& object, const fs::path& templates, int depth = 0) {
+// Components of one scene or template object, its template's included, whose
+// type `counts`.
+template <typename P>
+int CountComponents(const json& object, const fs::path& templates, const P& counts, int depth = 0) {
   if (!object.is_object() || depth > 16) return 0;
   int count = 0;
   if (object.contains("components") && object["components"].is_array())
     for (const json& c : object["components"])
-      if (c.is_object() && c.value("type", "") == "ShelfPart") ++count;
+      if (c.is_object() && counts(c.value("type", ""))) ++count;
   if (object.contains("template") && object["template"].is_string()) {
     std::ifstream in(templates / (object["template"].get<std::string>() + ".template.json"));
     const json t = json::parse(in, nullptr, false);
-    if (!t.is_discarded()) count += CountShelfPieces(t, templates, depth + 1);
+    if (!t.is_discarded()) count += CountComponents(t, templates, counts, depth + 1);
   }
   for (const char* list : {"children", "objects"})
     if (object.contains(list) && object[list].is_array())
-      for (const json& child : object[list]) count += CountShelfPieces(child, templates, depth + 1);
+      for (const json& child : object[list]) count += CountComponents(child, templates, counts, depth + 1);
   return count;
 }
 
 struct Choice {
   int level = 0;
   int pieces = 0;
+  int colliders = 0;
   fs::path solution;
+  std::vector<int> tied;  // other levels with as many shelf pieces
 };
 
 // The shipped level with the most shelf pieces that has a solution ending
-// in a shelf collapse (the first such level on a tie).
+// in a shelf collapse; between levels with as many, the one with the most
+// colliders (the heavier scene), then the first.
 std::optional<Choice> ChooseLevel(std::string& why) {
   const fs::path content = engine::Paths::ContentPath();
+  const fs::path templates = content / "templates";
   std::optional<Choice> best;
+  std::vector<Choice> all;
   for (int level = 1;; ++level) {
     const std::string scene = GameDefines::GlobalDefines::LevelSceneName(level - 1);
     std::ifstream in(content / "scenes" / (scene + ".scene.json"));
     if (!in) break;
     const json tree = json::parse(in, nullptr, false);
-    const int pieces = tree.is_discarded() ? 0 : CountShelfPieces(tree, content / "templates");
-    if (pieces == 0 || (best && pieces <= best->pieces)) continue;
+    if (tree.is_discarded()) continue;
+    Choice choice;
+    choice.level = level;
+    choice.pieces = CountComponents(tree, templates, [](const std::string& type) { return type == "ShelfPart"; });
+    choice.colliders = CountComponents(tree, templates, [](const std::string& type) {
+      return type.size() > 8 && type.compare(type.size() - 8, 8, "Collider") == 0;
+    });
+    if (choice.pieces == 0) continue;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(content / "levels"))
       if (entry.path().filename().string().rfind(scene + ".", 0) == 0) files.push_back(entry.path());
@@ -93,12 +106,21 @@ std::optional<Choice> ChooseLevel(std::string& why) {
       std::string error;
       const std::optional<Solution> solution = Solution::Load(file, error);
       if (solution && solution->expect.cause && solution->expect.cause->rfind("SHELF", 0) == 0) {
-        best = Choice{level, pieces, file};
+        choice.solution = file;
         break;
       }
     }
+    if (choice.solution.empty()) continue;
+    all.push_back(choice);
+    if (!best || choice.pieces > best->pieces || (choice.pieces == best->pieces && choice.colliders > best->colliders))
+      best = choice;
   }
-  if (!best) why = "no shipped level has shelving and a solution that collapses it";
+  if (!best) {
+    why = "no shipped level has shelving and a solution that collapses it";
+    return best;
+  }
+  for (const Choice& c : all)
+    if (c.level != best->level && c.pieces == best->pieces) best->tied.push_back(c.level);
   return best;
 }
 
@@ -195,6 +217,12 @@ void CompareEnds(const bench::Recording& recording, const bench::ReplayWorld& wo
   gDeviationMax = deviation.empty() ? 0 : *std::max_element(deviation.begin(), deviation.end());
 }
 
+std::string Tied(const Choice& choice) {
+  std::string text;
+  for (int level : choice.tied) text += (text.empty() ? ", as many as level " : " and ") + std::to_string(level);
+  return text;
+}
+
 void BM_ShelfCollapseFramePair(benchmark::State& state) {
   if (!gChoice) {
     state.SkipWithError(gWhyNot.c_str());
@@ -249,10 +277,11 @@ int main(int argc, char** argv) {
   }
   if (!gPairs.Empty()) {
     std::printf(
-        "level %d (%d shelf pieces, %s), %d frames from the collapse's start, %zu bodies, %zu kicks replayed: "
+        "level %d (%d shelf pieces%s, %d colliders, %s), %d frames from the collapse's start, %zu bodies, %zu kicks replayed: "
         "median per frame engine %.1f us, plain Bullet %.1f us; replayed moving bodies ended a median %.3f "
         "(at most %.3f) units from the game's (%d bodies)\n%s\n",
-        gChoice->level, gChoice->pieces, gChoice->solution.filename().string().c_str(), kCollapseFrames,
+        gChoice->level, gChoice->pieces, Tied(*gChoice).c_str(), gChoice->colliders,
+        gChoice->solution.filename().string().c_str(), kCollapseFrames,
         gRecording.bodies.size(), gKicks, bench::Median(gPairs.measured) * 1e6, bench::Median(gPairs.baseline) * 1e6,
         gDeviationMedian, gDeviationMax, gMoving, gOutcome.c_str());
   }
