@@ -1,4 +1,10 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <string>
 
 #include "GameFlowSupport.h"
 #include "engine/core/GameObject.h"
@@ -6,6 +12,8 @@
 #include "gameplay/frontend/ForkLiftFrontEnd.h"
 #include "gameplay/frontend/FrontEndPath.h"
 #include "gameplay/frontend/TitleScreenRobot.h"
+#include "services/analytics/AnalyticsFacade.h"
+#include "shell/startup/InitialisationFacade.h"
 
 namespace {
 
@@ -27,6 +35,51 @@ class TitleScreenTest : public gameflow::GameFlowTest {
     return -1;
   }
 };
+
+// A loopback server that takes connections (the system completes them) and
+// never answers: a network that has gone quiet.
+class SilentServer {
+ public:
+  SilentServer() {
+    _socket = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (_socket < 0 || bind(_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(_socket, 8) != 0 ||
+        getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      return;
+    _port = ntohs(address.sin_port);
+  }
+  ~SilentServer() {
+    if (_socket >= 0) close(_socket);
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  int port() const { return _port; }
+
+ private:
+  int _socket = -1;
+  int _port = 0;
+};
+
+// Nothing on the way to the title waits on the network: with a clock server
+// that never answers, the title shows, the start-up jobs (the analytics
+// facade's among them) have finished and analytics is ready, while the
+// clock's request is still out.
+TEST_F(TitleScreenTest, TheTitleShowsWithoutWaitingForTheNetwork) {
+  SilentServer server;
+  ASSERT_GT(server.port(), 0);
+  VeltoEngine::InternetTime::SetDefaultTimeServerUrl("http://127.0.0.1:" + std::to_string(server.port()) + "/");
+  GameDriver::RunInitialisers();
+  GameDriver::LoadFirstScene();
+  const int frames = FramesUntil([] { return TitleShowing(); });
+  ASSERT_GE(frames, 0) << "the title did not show";
+  EXPECT_LT(frames, 120);
+  EXPECT_TRUE(InitialisationFacade::_pInstance()->_pHasFinished());
+  EXPECT_TRUE(VeltoEngine::Analytics::AnalyticsFacade::_pIsInitialized());
+  EXPECT_FALSE(VeltoEngine::InternetTime::_pHasInternetTime());
+}
 
 // Each showing of the title plays the logo sequence: a fade over about a
 // second, a bounce about 46 frames after, the end shortly after; the start
