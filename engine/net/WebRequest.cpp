@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/net/BodyFileWriter.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/platform/Paths.h"
@@ -40,12 +41,11 @@ std::vector<WebRequest*> sPaused;
 
 double sDefaultTimeout = WebRequest::DEFAULT_TIMEOUT_SECONDS;
 std::string sCaFile;
+// Transfers that have ended while their body file is still being written.
+std::vector<WebRequest*> sWritingBodies;
 // Local reads sent since the last step; each step completes those it finds.
 std::vector<WebRequest*> sLocalPending;
 
-// A body written to a file is handed to the disk in steps of this size as
-// it arrives, so that flushing the whole file later has little left to wait for.
-constexpr uint64_t WRITE_OUT_STEP = uint64_t{8} << 20;
 constexpr long RECEIVE_BUFFER_BYTES = 256L * 1024;
 
 void StartStep() { sStepDeadline = std::chrono::steady_clock::now() + STEP_BUDGET; }
@@ -140,41 +140,6 @@ void WebRequest::ReadLocalFile() {
 
 void WebRequest::SetCaFile(std::string path) { sCaFile = std::move(path); }
 
-bool WebRequest::OpenBodyFile() {
-  _bodyFd = ::open(_bodyFilePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (_bodyFd >= 0) return true;
-  Finish(WebRequestResult::ConnectionError, "Cannot open the body file " + _bodyFilePath + ": " + std::strerror(errno));
-  return false;
-}
-
-bool WebRequest::WriteBodyFile(const char* data, size_t bytes) {
-  size_t written = 0;
-  while (written < bytes) {
-    const ssize_t n = ::write(_bodyFd, data + written, bytes - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      _bodyFileError = std::strerror(n < 0 ? errno : ENOSPC);
-      return false;
-    }
-    written += static_cast<size_t>(n);
-  }
-#ifdef __linux__
-  // Starts the disk write of what has arrived without waiting for it.
-  if (_received + bytes - _writtenOutTo >= WRITE_OUT_STEP) {
-    ::sync_file_range(_bodyFd, static_cast<off_t>(_writtenOutTo), static_cast<off_t>(_received + bytes - _writtenOutTo),
-                      SYNC_FILE_RANGE_WRITE);
-    _writtenOutTo = _received + bytes;
-  }
-#endif
-  return true;
-}
-
-void WebRequest::CloseBodyFile() {
-  if (_bodyFd < 0) return;
-  if (::close(_bodyFd) != 0 && _bodyFileError.empty()) _bodyFileError = std::strerror(errno);
-  _bodyFd = -1;
-}
-
 size_t WebRequest::ReceiveBody(char* data, size_t size, size_t count, void* user) {
   auto* r = static_cast<WebRequest*>(user);
   const size_t bytes = size * count;
@@ -194,8 +159,15 @@ size_t WebRequest::ReceiveBody(char* data, size_t size, size_t count, void* user
     r->_paused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  if (r->_bodyFd >= 0) {
-    if (!r->WriteBodyFile(data, bytes)) return 0;
+  if (r->_bodyWriter) {
+    // A failed write ends the transfer; the failure is told when it ends.
+    if (!r->_bodyWriter->Error().empty()) return 0;
+    if (!r->_bodyWriter->Push(data, bytes)) {
+      // The disk is behind: the data waits in libcurl until the next step.
+      if (!r->_paused) sPaused.push_back(r);
+      r->_paused = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
     r->_received += bytes;
     return bytes;
   }
@@ -260,8 +232,8 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body, 
 }
 
 WebRequest::~WebRequest() {
-  if (_easy) HttpClient::Remove(this);
-  std::erase(sLocalPending, this);
+  HttpClient::Remove(this);
+  _bodyWriter.reset();
 }
 
 void WebRequest::SetRequestHeader(const std::string& name, const std::string& value) {
@@ -326,6 +298,7 @@ void WebRequest::Send() {
 void WebRequest::Abort() {
   if (IsDone()) return;
   HttpClient::Remove(this);
+  _bodyWriter.reset();
   Finish(WebRequestResult::Aborted, "Request aborted");
 }
 
@@ -339,10 +312,17 @@ void HttpClient::Start(WebRequest* r) {
     r->Finish(WebRequestResult::ConnectionError, "Only http and https URLs are allowed");
     return;
   }
-  if (!r->_bodyFilePath.empty() && !r->OpenBodyFile()) return;
+  if (!r->_bodyFilePath.empty()) {
+    std::string error;
+    r->_bodyWriter = BodyFileWriter::Open(r->_bodyFilePath, error);
+    if (!r->_bodyWriter) {
+      r->Finish(WebRequestResult::ConnectionError, "Cannot open the body file " + r->_bodyFilePath + ": " + error);
+      return;
+    }
+  }
   CURL* easy = curl_easy_init();
   if (!easy) {
-    r->CloseBodyFile();
+    r->_bodyWriter.reset();
     r->Finish(WebRequestResult::ConnectionError, "Could not create the transfer");
     return;
   }
@@ -396,7 +376,7 @@ void HttpClient::Start(WebRequest* r) {
 
 void HttpClient::Remove(WebRequest* r) {
   std::erase(sLocalPending, r);
-  r->CloseBodyFile();
+  std::erase(sWritingBodies, r);
   if (!r->_easy) return;
   auto* easy = static_cast<CURL*>(r->_easy);
   if (r->_paused) {
@@ -451,18 +431,43 @@ void HttpClient::Tick() {
     r->_responseCode = status;
     HttpClient::Remove(r);
     const bool stoppedAfterHeaders = r->_stoppedAfterHeaders && code == CURLE_WRITE_ERROR;
-    if (!r->_bodyFileError.empty()) {
-      r->Finish(WebRequestResult::ConnectionError,
-                "Cannot write the body file " + r->_bodyFilePath + ": " + r->_bodyFileError);
-    } else if (r->_bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-      r->Finish(WebRequestResult::ConnectionError,
+    if (r->_bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+      r->EndTransfer(WebRequestResult::ConnectionError,
                 "The response body is larger than the limit of " + std::to_string(r->_maxBodyBytes) + " bytes");
     } else if (code != CURLE_OK && !stoppedAfterHeaders) {
-      r->Finish(WebRequestResult::ConnectionError, curl_easy_strerror(code));
+      r->EndTransfer(WebRequestResult::ConnectionError, curl_easy_strerror(code));
     } else if (status >= 400) {
-      r->Finish(WebRequestResult::ProtocolError, "HTTP/1.1 " + std::to_string(status));
+      r->EndTransfer(WebRequestResult::ProtocolError, "HTTP/1.1 " + std::to_string(status));
     } else {
-      r->Finish(WebRequestResult::Success, "");
+      r->EndTransfer(WebRequestResult::Success, "");
+    }
+  }
+  FinishWrittenBodies();
+}
+
+void WebRequest::EndTransfer(WebRequestResult result, std::string error) {
+  if (!_bodyWriter) {
+    Finish(result, std::move(error));
+    return;
+  }
+  _endResult = result;
+  _endError = std::move(error);
+  sWritingBodies.push_back(this);
+}
+
+void HttpClient::FinishWrittenBodies() {
+  // A completion may destroy or abort another request, which then leaves the list.
+  const std::vector<WebRequest*> writing = sWritingBodies;
+  for (WebRequest* r : writing) {
+    const auto it = std::find(sWritingBodies.begin(), sWritingBodies.end(), r);
+    if (it == sWritingBodies.end() || !r->_bodyWriter->IsDrained()) continue;
+    sWritingBodies.erase(it);
+    const std::string error = r->_bodyWriter->Close();
+    r->_bodyWriter.reset();
+    if (!error.empty()) {
+      r->Finish(WebRequestResult::ConnectionError, "Cannot write the body file " + r->_bodyFilePath + ": " + error);
+    } else {
+      r->Finish(r->_endResult, std::move(r->_endError));
     }
   }
 }
@@ -480,9 +485,11 @@ void HttpClient::Reset() {
   ClientState& c = Client();
   // Teardown: every running transfer stops now, and its completion is never
   // raised, neither now (its listeners may be gone) nor in a later frame.
-  const std::vector<WebRequest*> running = c.running;
-  for (WebRequest* r : running) {
+  std::vector<WebRequest*> ending = c.running;
+  ending.insert(ending.end(), sWritingBodies.begin(), sWritingBodies.end());
+  for (WebRequest* r : ending) {
     Remove(r);
+    r->_bodyWriter.reset();
     r->completed.Clear();
     r->Finish(WebRequestResult::Aborted, "Request aborted");
   }

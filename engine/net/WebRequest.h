@@ -12,6 +12,8 @@
 
 namespace engine {
 
+class BodyFileWriter;
+
 enum class WebRequestResult { InProgress, Success, ConnectionError, ProtocolError, Aborted };
 
 const char* WebRequestResultName(WebRequestResult result);
@@ -62,9 +64,10 @@ class WebRequest {
   uint64_t maxBodyBytes() const { return _maxBodyBytes; }
   static constexpr uint64_t DEFAULT_MAX_BODY_BYTES = uint64_t{64} << 20;
   // Writes the response body to the file at `path` as it arrives instead of
-  // keeping it (text() stays empty); the file is made or emptied when the
-  // request is sent and left for the caller, whatever the outcome. Set it
-  // before Send.
+  // keeping it (text() stays empty), on a thread of its own; the request
+  // ends once the file holds the whole body. The file is made or emptied
+  // when the request is sent and left for the caller, whatever the outcome.
+  // Set it before Send.
   void SetBodyFile(std::string path) { _bodyFilePath = std::move(path); }
   const std::string& bodyFile() const { return _bodyFilePath; }
   // Ends the request once the response headers are in, without its body
@@ -110,9 +113,8 @@ class WebRequest {
   static size_t ReceiveBody(char* data, size_t size, size_t count, void* user);
   static size_t ReceiveHeader(char* data, size_t size, size_t count, void* user);
   void ReadLocalFile();
-  bool OpenBodyFile();
-  bool WriteBodyFile(const char* data, size_t bytes);
-  void CloseBodyFile();
+  // Ends a transfer whose body the writer may still be storing.
+  void EndTransfer(WebRequestResult result, std::string error);
 
   std::string _url;
   std::string _method = "GET";
@@ -132,9 +134,10 @@ class WebRequest {
   std::string _body;
   uint64_t _received = 0;
   std::string _bodyFilePath;
-  int _bodyFd = -1;
-  uint64_t _writtenOutTo = 0;
-  std::string _bodyFileError;
+  std::unique_ptr<BodyFileWriter> _bodyWriter;
+  // The outcome the transfer ended with, told once the writer is done.
+  WebRequestResult _endResult = WebRequestResult::InProgress;
+  std::string _endError;
   HeaderMap _responseHeaders;
   HeaderList _responseHeaderList;
   double _downloadTotal = 0, _downloadNow = 0, _uploadTotal = 0, _uploadNow = 0;
@@ -158,6 +161,7 @@ class HttpClient {
   static void Start(WebRequest* request);
   static void Remove(WebRequest* request);
   static void ResumePaused();
+  static void FinishWrittenBodies();
 };
 
 }  // namespace engine

@@ -256,8 +256,9 @@ TEST_F(WebRequestTest, ALargeBodyArrivesWholeAcrossFrames) {
 }
 
 // A body written to a file as it arrives: the file holds it whole and in
-// order and nothing is kept in memory; a body past the limit or a file that
-// cannot be made ends the request clearly.
+// order when the request ends, and nothing is kept in memory; a body past
+// the limit, a file that cannot be made or a failed write ends the request
+// clearly.
 TEST_F(WebRequestTest, ABodyFileTakesTheBodyAsItArrives) {
   const std::string file = (dataFolder() / "body.bin").string();
   const struct {
@@ -272,6 +273,9 @@ TEST_F(WebRequestTest, ABodyFileTakesTheBodyAsItArrives) {
       {"past the limit", "/big?bytes=4194304", file, 1 << 20, "The response body is larger than the limit of 1048576 bytes"},
       {"no folder for the file", "/big?bytes=10", (dataFolder() / "missing" / "body.bin").string(),
        WebRequest::DEFAULT_MAX_BODY_BYTES, "Cannot open the body file "},
+      // A device that refuses every write, as a full disk does.
+      {"a full disk", "/big?bytes=4194304", "/dev/full", WebRequest::DEFAULT_MAX_BODY_BYTES,
+       "Cannot write the body file /dev/full: No space left on device"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
