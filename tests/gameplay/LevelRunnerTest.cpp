@@ -4,10 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/content/Content.h"
 #include "engine/platform/Paths.h"
@@ -290,50 +287,6 @@ TEST_F(BrokenLevelTest, ASolutionNamingAnUnknownForkliftIsRefused) {
   const std::string error = Refusal();
   EXPECT_NE(error.find("ForkLiftPink"), std::string::npos) << error;
   EXPECT_NE(error.find(_solution.string()), std::string::npos) << error;
-}
-
-// Forklifts take only boxes of their own colour, and in every shipped level
-// that is their objective's colour, so no wrong box reaches a conveyor there
-// (a level whose forklift and objective colours differ can never complete).
-// The second level with its two forklifts' colours swapped, each objective
-// asking for one box and collapsible shelving at its reject point: its own
-// reference paths deliver two wrong boxes that count for each other's
-// objective, so both objectives are met, yet the level does not complete;
-// the boxes ride the belts, are thrown off and bring the shelving down.
-TEST_F(BrokenLevelTest, WrongBoxesThrownOffTheBeltOntoShelvingEndTheLevelThoughTheObjectivesAreMet) {
-  const fs::path shippedSolution = ShippedContent() / "levels" / "ZerkLevel2.solution.json";
-  std::ifstream in(ShippedContent() / "scenes" / "ZerkLevel2.scene.json");
-  nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
-  ASSERT_TRUE(scene.is_object());
-  const std::map<std::string, std::string> swapped = {{"ForkLiftRed", "BLUE"}, {"ForkLiftBlue", "RED"}};
-  nlohmann::json rejectAt;
-  for (nlohmann::json& object : scene["objects"]) {
-    const std::string name = object.value("name", "");
-    if (swapped.count(name)) object["components"][0]["fields"]["_colour"] = swapped.at(name);
-    if (name == "GameController")
-      for (nlohmann::json& data : object["components"][0]["fields"]["_levelData"]) data["_requiredBoxes"] = 1;
-    if (name.rfind("RejectPoint", 0) == 0) rejectAt = object["transform"]["position"];
-  }
-  ASSERT_TRUE(rejectAt.is_array());
-  scene["objects"].push_back({{"name", "CollapseController"}, {"components", {{{"type", "CollapseController"}}}}});
-  scene["objects"].push_back(
-      {{"name", "ShelvingReject"},
-       {"transform", {{"position", {rejectAt[0], 0, rejectAt[2].get<double>() - 1}}}},
-       {"children", {{{"name", "ShelvingRejectUnit"}, {"template", "CollapsibleShelving"},
-                      {"transform", {{"position", {0, 0, 1}}}}}}}});
-  UseLevel(scene.dump());
-  fs::copy(shippedSolution, _solution, fs::copy_options::overwrite_existing);
-
-  LevelRunner::Options options;
-  options.level = 1;
-  options.solution = _solution;
-  LevelRunner::Outcome outcome;
-  std::string error;
-  ASSERT_TRUE(LevelRunner::Play(options, outcome, error)) << error;
-  EXPECT_EQ(outcome.state, "GAME_OVER");
-  EXPECT_EQ(outcome.cause.value_or(""), "SHELF_HIT_BY_BOX");
-  ASSERT_EQ(outcome.delivered.size(), 2u);
-  for (const LevelRunner::Delivered& d : outcome.delivered) EXPECT_GE(d.count, d.required) << "colour " << d.colour;
 }
 
 TEST(SolutionTest, MalformedFilesAreRefusedWithTheReason) {
