@@ -278,7 +278,8 @@ int main(int argc, char** argv) {
   if (!gPairs.Empty()) {
     std::printf(
         "level %d (%d shelf pieces%s, %d colliders, %s), %d frames from the collapse's start, %zu bodies, %zu kicks replayed: "
-        "median per frame engine %.1f us, plain Bullet %.1f us; replayed moving bodies ended a median %.3f "
+        "per frame (mean over the frames, median over the pairs) engine %.1f us, plain Bullet %.1f us; "
+        "replayed moving bodies ended a median %.3f "
         "(at most %.3f) units from the game's (%d bodies)\n%s\n",
         gChoice->level, gChoice->pieces, Tied(*gChoice).c_str(), gChoice->colliders,
         gChoice->solution.filename().string().c_str(), kCollapseFrames,
