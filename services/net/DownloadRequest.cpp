@@ -356,14 +356,20 @@ void DownloadRequest::onPostProcessComplete() {
       StartStreamCommit();
       return;
     }
-    if (!cacheDownload() || !cacheHeaderInfo()) {
-      _hasEncounteredFatalError = true;
-      _currentStatus = DownloadStatus::ERROR;
-      fail();
-      return;
-    }
+    EndAfterCaching(cacheDownload() && cacheHeaderInfo());
+    return;
   }
   success();
+}
+
+void DownloadRequest::EndAfterCaching(bool cached) {
+  if (cached) {
+    success();
+    return;
+  }
+  _hasEncounteredFatalError = true;
+  _currentStatus = DownloadStatus::ERROR;
+  fail();
 }
 
 void DownloadRequest::FailedExternalVarification() {

@@ -174,6 +174,8 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   // Renames a flushed stream file over the cache file; false (logged) when
   // the flush or the rename failed.
   bool PlaceStreamFile(bool flushed, std::string error);
+  // Success once the cache files are stored; a failure to store them is fatal.
+  void EndAfterCaching(bool cached);
   // A network body that is to be cached is written to a file beside the
   // cache file as it arrives, and renamed over the cache file once accepted.
   void StreamBodyToCacheFile();

@@ -73,13 +73,7 @@ void DownloadRequest::StartStreamCommit() {
 void DownloadRequest::PollStreamCommit() {
   if (_streamFlush.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   const std::string error = _streamFlush.get();
-  if (!PlaceStreamFile(error.empty(), error) || !cacheHeaderInfo()) {
-    _hasEncounteredFatalError = true;
-    _currentStatus = DownloadStatus::ERROR;
-    fail();
-    return;
-  }
-  success();
+  EndAfterCaching(PlaceStreamFile(error.empty(), error) && cacheHeaderInfo());
 }
 
 void DownloadRequest::StreamBodyToCacheFile() {
