@@ -134,15 +134,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   if (gRatio.empty()) {
-    std::printf("goal level_frame_vs_bullet: not measured (goal <= 1.5) missed\n");
-    std::printf("goal level_frame_median_ms: not measured (goal < 0.5) missed\n");
+    bench::PrintNotMeasured("level_frame_vs_bullet", "<= 1.5");
+    bench::PrintNotMeasured("level_frame_median_ms", "< 0.5");
     return 1;
   }
   const double ratio = Median(gRatio);
   const double frameMs = Median(gEngineFrame) * 1e3;
   std::printf("level 3 while driving, medians per frame over %zu runs: engine %.1f us, plain Bullet %.1f us (%s)\n",
               gRatio.size(), Median(gEngineFrame) * 1e6, Median(gPlainFrame) * 1e6, gOutcome.c_str());
-  std::printf("goal level_frame_vs_bullet: %.2f (goal <= 1.5) %s\n", ratio, ratio <= 1.5 ? "met" : "missed");
-  std::printf("goal level_frame_median_ms: %.3f (goal < 0.5) %s\n", frameMs, frameMs < 0.5 ? "met" : "missed");
+  bench::PrintGoal("level_frame_vs_bullet", bench::Figure("%.2f", ratio), "<= 1.5", ratio <= 1.5);
+  bench::PrintGoal("level_frame_median_ms", bench::Figure("%.3f", frameMs), "< 0.5", frameMs < 0.5);
   return 0;
 }
