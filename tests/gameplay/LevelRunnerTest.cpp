@@ -61,6 +61,12 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
       {8, "ZerkLevel8.solution.json", "LEVEL_COMPLETE", nullptr, 3, "++"},
       // The blue and green paths cross: the green forklift's first pickup lets the blue one pass.
       {9, "ZerkLevel9.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+++"},
+      // The blue forklift starts behind the red one and goes round by the south aisle.
+      {10, "ZerkLevel10.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+++"},
+      // Every lane swerves round its own hazard between the two stacks.
+      {11, "ZerkLevel11.solution.json", "LEVEL_COMPLETE", nullptr, 3, "++++"},
+      // Two followers go round by their own aisles; two lanes swerve round an explosive box and an oil slick.
+      {12, "ZerkLevel12.solution.json", "LEVEL_COMPLETE", nullptr, 3, "++++"},
       // First play: the drawing waits out the tutorial's first demonstration.
       {1, "ZerkLevel1.tutorial.solution.json", "LEVEL_COMPLETE", nullptr, 3, "+"},
       {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", 0, "-"},
@@ -77,6 +83,16 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
       {8, "ZerkLevel8.fail-explosive.json", "GAME_OVER", "EXPLOSIVE", 0, "--"},
       // Without that pickup the green forklift reaches the crossing with the blue one.
       {9, "ZerkLevel9.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", 0, "---"},
+      // Following the red forklift down its aisle, the blue one runs into it.
+      {10, "ZerkLevel10.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", 0, "---"},
+      // Driven straight, the green forklift meets the shelving in its lane head-on.
+      {11, "ZerkLevel11.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", 0, "----"},
+      // Driven across the oil slick, the blue forklift spins and slides off the floor.
+      {11, "ZerkLevel11.fail-oil-slick.json", "GAME_OVER", "BOUNDS", 0, "+-++"},
+      // Driven straight down the south aisle, the blue forklift hits the explosive box there.
+      {12, "ZerkLevel12.fail-explosive.json", "GAME_OVER", "EXPLOSIVE", 0, "----"},
+      // Following the green forklift down its aisle, the yellow one runs into it.
+      {12, "ZerkLevel12.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", 0, "----"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

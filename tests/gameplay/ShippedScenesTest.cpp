@@ -29,7 +29,8 @@ TEST_F(ShippedScenesTest, TheListRunsFromBootThroughTheTitleToTheLevelsAndEachSc
   engine::Content::Initialise();
   const std::vector<std::string> expected = {"Boot",       "FrontEnd",   "ZerkLevel1", "ZerkLevel2",
                                              "ZerkLevel3", "ZerkLevel4", "ZerkLevel5", "ZerkLevel6",
-                                             "ZerkLevel7", "ZerkLevel8", "ZerkLevel9"};
+                                             "ZerkLevel7", "ZerkLevel8", "ZerkLevel9", "ZerkLevel10",
+                                             "ZerkLevel11", "ZerkLevel12"};
   ASSERT_EQ(engine::SceneManager::BuildScenes(), expected);
   ASSERT_NE(engine::SceneManager::LoadScene(0), nullptr);
   for (size_t i = 1; i < expected.size(); ++i) {
