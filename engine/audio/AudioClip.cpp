@@ -72,6 +72,7 @@ AudioClip* AudioClip::Load(std::string_view name) {
     }
     clip = Create(std::string(name), std::move(pcm.samples), pcm.channels, pcm.sampleRate);
   }
+  clip->_loadedByName = true;
   clips[std::string(name)] = Ref<AudioClip>(clip);
   return clip;
 }

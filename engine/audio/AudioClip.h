@@ -35,12 +35,15 @@ class AudioClip final : public Object {
   // Empty for a streamed clip.
   const std::vector<float>& data() const { return _data; }
   bool isStreamed() const { return !_streamPath.empty(); }
+  // Made by Load, which makes it again after it was unloaded.
+  bool isLoadedByName() const { return _loadedByName; }
   const std::string& streamPath() const { return _streamPath; }
 
  private:
   std::vector<float> _data;
   std::string _streamPath;
   int64_t _streamFrames = 0;
+  bool _loadedByName = false;
   int _channels;
   int _frequency;
 };

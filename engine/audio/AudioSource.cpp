@@ -237,4 +237,9 @@ void AudioSource::OnEnable() {
 
 void AudioSource::OnDisable() { Stop(); }
 
+void AudioSource::CollectAssetReferences(std::vector<ObjectHandle>& out) const {
+  out.push_back(_clip.Handle());
+  out.push_back(_boundClip.Handle());
+}
+
 }  // namespace engine

@@ -80,6 +80,9 @@ class AudioSource final : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
 
+  // The main clip and the clip bound to its voice.
+  void CollectAssetReferences(std::vector<ObjectHandle>& out) const override;
+
  private:
   bool EnsureVoice(int& voice, unsigned& generation);
   void StartNow();

@@ -46,6 +46,11 @@ class Object {
   // The registered type of this object (set by the type registry macros).
   virtual const TypeInfo* GetTypeInfo() const { return nullptr; }
 
+  // Adds the assets this object uses through members the type registry
+  // does not list (registered reference fields are found without it), so
+  // that unloading unused assets keeps them.
+  virtual void CollectAssetReferences(std::vector<ObjectHandle>& out) const { (void)out; }
+
  protected:
   std::string _name;
 
@@ -126,6 +131,13 @@ class ObjectTable {
     return slot.generation == handle.generation ? slot.object : nullptr;
   }
   size_t LiveCount() const { return _liveCount; }
+  // Calls fn(Object*) for every live object, in table order. fn must not
+  // create objects (it may destroy them: a destroyed slot is skipped).
+  template <typename F>
+  void ForEachLive(F&& fn) const {
+    for (size_t i = 1; i < _slots.size(); ++i)
+      if (Object* o = _slots[i].object) fn(o);
+  }
   size_t PendingGarbage() const { return _garbage.size(); }
 
  private:

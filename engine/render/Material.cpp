@@ -126,6 +126,12 @@ void Material::SetMatrix(std::string_view name, const Matrix4x4& value) { Slot(n
 
 void Material::SetTexture(std::string_view name, Texture* texture) { Slot(name).value = Ref<Texture>(texture); }
 
+void Material::CollectAssetReferences(std::vector<ObjectHandle>& out) const {
+  out.push_back(_shader.Handle());
+  for (const MaterialProperty& p : _properties)
+    if (const Ref<Texture>* texture = std::get_if<Ref<Texture>>(&p.value)) out.push_back(texture->Handle());
+}
+
 Texture* Material::GetTexture(std::string_view name) const {
   const MaterialProperty* p = Find(name);
   if (!p) return nullptr;

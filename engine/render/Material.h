@@ -71,6 +71,9 @@ class Material final : public Object {
   Vector2 GetTextureScale(std::string_view textureName) const;
   bool HasProperty(std::string_view name) const { return Find(name) != nullptr; }
 
+  // The shader and every texture property.
+  void CollectAssetReferences(std::vector<ObjectHandle>& out) const override;
+
   const std::vector<MaterialProperty>& properties() const { return _properties; }
   // Moves with every change, to a number no other material has had, so the
   // renderer can tell a changed or a different material from the last one.

@@ -259,6 +259,13 @@ void SoundFacade::Update() {
   }
 }
 
+void SoundFacade::CollectAssetReferences(std::vector<engine::ObjectHandle>& out) const {
+  for (const SoundFacadeMusicInfo& music : _music)
+    for (const engine::Ref<engine::AudioClip>& clip : music.clips()) out.push_back(clip.Handle());
+  for (const SoundFacadeSoundEffectInfo& group : _soundEffectGroups)
+    for (const engine::Ref<engine::AudioClip>& clip : group.clips()) out.push_back(clip.Handle());
+}
+
 void SoundFacade::LateUpdate() {
   if (!_initialised) return;
   _oneShotPool->LateUpdateUsedElements();

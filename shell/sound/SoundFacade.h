@@ -157,6 +157,9 @@ class SoundFacade : public InitialisationObject {
   void Update() override;
   void LateUpdate() override;
 
+  // The clips resolved from the music and sound-effect records.
+  void CollectAssetReferences(std::vector<engine::ObjectHandle>& out) const override;
+
  protected:
   void Awake() override;
   void OnDestroy() override;
