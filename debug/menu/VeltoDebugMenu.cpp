@@ -167,12 +167,31 @@ void VeltoDebugMenu::DrawButtons() {
   if (!manager) return;
   _buttonScrollPosition = GUI::BeginScrollView(manager->_menuButtonArea, _buttonScrollPosition, _buttonRect);
   GUI::SetEnabled(true);
+  // Only the cells the scroll view shows are drawn (rows run downwards), so
+  // a page of thousands of buttons costs what its visible rows cost.
+  const float top = _buttonScrollPosition.y;
+  const float bottom = top + manager->_menuButtonArea.height;
+  size_t first = 0;
+  size_t last = _debugMenuButtons.size();
+  while (first < last) {
+    const Rect cell = manager->GetButtonPosition(static_cast<int>(first), this);
+    if (cell.y + cell.height >= top) break;
+    ++first;
+  }
+  for (size_t i = first; i < last; ++i) {
+    if (manager->GetButtonPosition(static_cast<int>(i), this).y > bottom) {
+      last = i;
+      break;
+    }
+  }
   // A press may rebuild this page's list (or drop the page): walk a copy,
   // and stop once the list changed; the next pass draws the new one.
-  const auto buttons = _debugMenuButtons;
+  const std::vector<std::shared_ptr<VeltoDebugMenuButton>> buttons(
+      _debugMenuButtons.begin() + static_cast<std::ptrdiff_t>(first),
+      _debugMenuButtons.begin() + static_cast<std::ptrdiff_t>(last));
   const uint64_t version = _buttonListVersion;
   for (size_t i = 0; i < buttons.size(); ++i) {
-    if (buttons[i]) buttons[i]->OnGUI(static_cast<int>(i));
+    if (buttons[i]) buttons[i]->OnGUI(static_cast<int>(first + i));
     if (_buttonListVersion != version) break;
   }
   GUI::SetEnabled(false);

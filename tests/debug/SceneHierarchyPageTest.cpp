@@ -3,6 +3,7 @@
 // is being drawn (the sanitizer build checks that this is safe).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +138,23 @@ TEST_F(SceneHierarchyPageTest, TheRootListHoldsTheLoadedScenesRootsByNameWhateve
       << "a root entry whose object is gone has no button";
   EXPECT_EQ(Top(), hierarchy.get()) << "\"^\" on a top-level object stays on the page";
   EXPECT_EQ(hierarchy->_pDebugMenuName(), "SCENE HIERARCHY");
+}
+
+TEST_F(SceneHierarchyPageTest, ALongListDrawsTheRowsInViewAndScrollsToTheRest) {
+  for (int i = 0; i < 60; ++i) GameObject::Create("Obj " + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  Open(hierarchy);
+  const Texts first = ButtonTexts();
+  EXPECT_EQ(first.front(), "...");
+  EXPECT_LT(first.size(), 40u) << "rows below the button area are not drawn";
+  EXPECT_EQ(std::find(first.begin(), first.end(), "Obj 59"), first.end());
+
+  recorder->ScrollTo(0, engine::Vector2(0, 10000));  // the button view, to its end
+  Frame();
+  const Texts last = ButtonTexts();
+  EXPECT_NE(std::find(last.begin(), last.end(), "Obj 59"), last.end());
+  EXPECT_EQ(std::find(last.begin(), last.end(), "..."), last.end());
+  Go("Obj 59");
+  EXPECT_EQ(hierarchy->_pDebugMenuName(), "SCENE HIERARCHY: /Obj 59");
 }
 
 TEST_F(SceneHierarchyPageTest, AnObjectShowsItsToggleParentChildrenAndComponentsInOrder) {
