@@ -13,7 +13,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
-#include "tests/debug/DebugMenuFixture.h"
+#include "tests/debug/DebugPageFixture.h"
 
 namespace debugmenu_test {
 namespace {
@@ -21,28 +21,16 @@ namespace {
 using VeltoEngine::AssetLogger;
 using Texts = std::vector<std::string>;
 
-class AssetReportPageTest : public DebugMenuTest {
+class AssetReportPageTest : public DebugPageTest {
  protected:
   void SetUp() override {
-    DebugMenuTest::SetUp();
-    manager = MakeManager();
-    ASSERT_NE(manager, nullptr);
-    for (const auto& page : VeltoDebugMenuManager::_pRootMenus())
-      if (auto p = std::dynamic_pointer_cast<AssetReportMenu>(page)) report = p;
+    DebugPageTest::SetUp();
+    report = RootPage<AssetReportMenu>();
     ASSERT_NE(report, nullptr) << "the manager builds the page through its builder";
     manager->NavigateTo(report);
     Frame();
   }
-  void TearDown() override {
-    if (VeltoDebugMenuManager* m = VeltoDebugMenuManager::_pInstance()) m->ExitAllMenus();
-    DebugMenuTest::TearDown();
-  }
-  void Go(const std::string& text) {
-    EXPECT_TRUE(Press(text)) << text;
-    Frame();
-  }
 
-  VeltoDebugMenuManager* manager = nullptr;
   std::shared_ptr<AssetReportMenu> report;
 };
 

@@ -12,7 +12,7 @@
 #include "debug/hierarchy/VeltoDebugMenu_SystemObject.h"
 #include "engine/core/Behaviour.h"
 #include "engine/scene/Scene.h"
-#include "tests/debug/DebugMenuFixture.h"
+#include "tests/debug/DebugPageFixture.h"
 
 namespace debugmenu_test {
 
@@ -64,19 +64,12 @@ namespace {
 
 using engine::GameObject;
 
-class SceneHierarchyPageTest : public DebugMenuTest {
+class SceneHierarchyPageTest : public DebugPageTest {
  protected:
   void SetUp() override {
-    DebugMenuTest::SetUp();
-    manager = MakeManager();
-    ASSERT_NE(manager, nullptr);
-    for (const auto& page : VeltoDebugMenuManager::_pRootMenus())
-      if (auto h = std::dynamic_pointer_cast<VeltoDebugMenu_SceneHierarchy>(page)) hierarchy = h;
+    DebugPageTest::SetUp();
+    hierarchy = RootPage<VeltoDebugMenu_SceneHierarchy>();
     ASSERT_NE(hierarchy, nullptr) << "the manager builds the hierarchy page through its builder";
-  }
-  void TearDown() override {
-    if (VeltoDebugMenuManager* m = VeltoDebugMenuManager::_pInstance()) m->ExitAllMenus();
-    DebugMenuTest::TearDown();
   }
 
   void Open(const std::shared_ptr<VeltoDebugMenu>& page) {
@@ -99,19 +92,12 @@ class SceneHierarchyPageTest : public DebugMenuTest {
     forklift->AddComponent<DiThird>();
     return forklift;
   }
-  // A press that rebuilds the page stops that frame's drawing; the next
-  // frame draws the new buttons.
-  void Go(const std::string& text) {
-    EXPECT_TRUE(Press(text)) << text;
-    Frame();
-  }
   void ShowObject(GameObject* object) {
     Open(hierarchy);
     hierarchy->SetCurrentObject(object->transform());
     Frame();
   }
 
-  VeltoDebugMenuManager* manager = nullptr;
   std::shared_ptr<VeltoDebugMenu_SceneHierarchy> hierarchy;
   DiInspected* inspected = nullptr;
 };
