@@ -87,7 +87,10 @@ TEST_F(ProgressDurabilityTest, KilledAtRandomMomentsItKeepsWhatItSavedAndTheStor
   constexpr int SLOTS = 8;
   constexpr int ROUNDS = 25;  // 200 kills
   std::mt19937 random(20240611);
-  std::vector<int> savedSoFar(SLOTS, 0);
+  // -1: nothing saved yet. A kill can land before a child's first save
+  // (it says "running" at its first frame and saves every third), and then
+  // the store rightly holds no level at all.
+  std::vector<int> savedSoFar(SLOTS, -1);
   int kills = 0;
   for (int round = 0; round < ROUNDS; ++round) {
     std::vector<std::unique_ptr<ChildProcess>> children;
@@ -109,7 +112,7 @@ TEST_F(ProgressDurabilityTest, KilledAtRandomMomentsItKeepsWhatItSavedAndTheStor
       // One flush carries one frame's writes whole: all three agree.
       ASSERT_EQ(stored.group, stored.level > 0 ? std::to_string(stored.level) : "");
       ASSERT_EQ(stored.pref, stored.level > 0 ? stored.level : -1);
-      savedSoFar[slot] = std::max(stored.level, 0);
+      savedSoFar[slot] = stored.level;
     }
   }
   EXPECT_EQ(kills, 200);
