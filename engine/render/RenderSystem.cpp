@@ -25,6 +25,7 @@ struct State {
   std::vector<Camera*> cameras;
   std::vector<Renderer*> renderers;
   bool hookInstalled = false;
+  bool headlessCollects = true;
   RenderStats stats;
   RenderStats building;
   const CameraRenderState* current = nullptr;
@@ -94,6 +95,17 @@ void CollectQueuedDraws(State& s, const Camera& camera, RenderContext& context) 
     s.drawnQueuedBuilding.push_back({&camera, draw});
   }
 }
+// Counts the camera and runs its post effect on what it drew.
+void FinishCamera(State& s, Camera& camera, PostEffect* effect, const CameraRenderState& state,
+                  RenderTexture* source) {
+  ++s.building.camerasRendered;
+  if (effect) {
+    s.current = &state;
+    effect->OnRenderImage(source, camera.targetTexture());
+    RenderTexture::ReleaseTemporary(source);
+  }
+  s.current = nullptr;
+}
 }  // namespace
 
 ENGINE_STATIC_RESET("RenderSystem", [] { RenderSystem::Reset(); });
@@ -105,6 +117,9 @@ void RenderSystem::SetBackend(std::unique_ptr<IRenderBackend> backend) {
   s.backend.reset();  // free the old device's resources before the new one starts
   s.backend = backend ? std::move(backend) : std::make_unique<NullRenderBackend>();
 }
+
+void RenderSystem::SetHeadlessCollects(bool collects) { S().headlessCollects = collects; }
+bool RenderSystem::headlessCollects() { return S().headlessCollects; }
 
 void RenderSystem::RegisterCamera(Camera* camera) {
   State& s = S();
@@ -177,6 +192,11 @@ void RenderSystem::RenderCamera(Camera& camera) {
   }
 
   s.items.clear();
+  if (s.backend->isNull() && !s.headlessCollects) {
+    // Nothing draws and nothing reads what would be drawn.
+    FinishCamera(s, camera, effect, state, source);
+    return;
+  }
   const FrustumPlanes planes = camera.CalculateFrustumPlanes();
   RenderContext context(state, planes, s.items);
   const uint64_t frame = Time::frameCount();
@@ -198,14 +218,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
   if (!s.backend->isNull()) SortItems(s.items);
   for (const DrawItem& item : s.items) s.backend->Draw(item);
   s.building.drawCalls += static_cast<int>(s.items.size());
-  ++s.building.camerasRendered;
-
-  if (effect) {
-    s.current = &state;
-    effect->OnRenderImage(source, camera.targetTexture());
-    RenderTexture::ReleaseTemporary(source);
-  }
-  s.current = nullptr;
+  FinishCamera(s, camera, effect, state, source);
 }
 
 const RenderStats& RenderSystem::LastFrameStats() { return S().stats; }
@@ -250,6 +263,7 @@ void RenderSystem::Reset() {
   s.cameras.clear();
   s.renderers.clear();
   s.hookInstalled = false;  // the engine's reset removed the hook
+  s.headlessCollects = true;
   s.stats = RenderStats{};
   s.building = RenderStats{};
   s.current = nullptr;

@@ -40,6 +40,11 @@ class RenderSystem {
   // destroyed, with its GPU resources.
   static void SetBackend(std::unique_ptr<IRenderBackend> backend);
   static bool isHeadless() { return Backend().isNull(); }
+  // Whether a headless frame still gathers the cameras' draw items (for its
+  // draw counts and renderers' visibility). On by default; a headless run
+  // that reads neither turns it off, and its frames skip the gathering.
+  static void SetHeadlessCollects(bool collects);
+  static bool headlessCollects();
 
   static void RegisterCamera(Camera* camera);
   static void UnregisterCamera(Camera* camera);

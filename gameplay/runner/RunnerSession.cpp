@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/SimulatedInput.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/window/Display.h"
@@ -107,6 +108,9 @@ std::shared_ptr<engine::SimulatedInput> StartApplication(bool headless) {
     engine::DisplayOptions display;
     display.mode = engine::EDisplayMode::WINDOW;
     engine::Display::Open(display);
+  } else {
+    // A headless run reads no draw counts or renderer visibility.
+    engine::RenderSystem::SetHeadlessCollects(false);
   }
   std::shared_ptr<engine::SimulatedInput> input = engine::SimulatedInput::Install();
   // The recorded solution alone drives the game, so a run in a window gives the

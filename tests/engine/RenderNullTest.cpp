@@ -8,6 +8,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/ImmediateBatch.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PostEffect.h"
@@ -194,6 +195,35 @@ TEST_F(RenderNullTest, ImmediateGeometryFollowsTheMatrixStack) {
   StepFrame();
   EXPECT_EQ(RenderSystem::LastFrameStats().drawCalls, 1);
   EXPECT_TRUE(ImmediateBatch::Pending().empty());
+}
+
+TEST_F(RenderNullTest, AHeadlessFrameThatCollectsNothingStillRunsCamerasEffectsAndQueues) {
+  Camera* cam = MakeCamera();
+  auto* effect = cam->gameObject()->AddComponent<RecordingEffect>();
+  MeshRenderer* ahead = Box({0, 0, 10});
+  Graphics::DrawMesh(ahead->GetComponent<MeshFilter>()->sharedMesh(), Matrix4x4(1.0f), Material::DefaultUnlit(), 0);
+  DebugLines::Add({0, 0, 0}, {1, 0, 0}, Color::Red());
+  RenderSystem::SetHeadlessCollects(false);
+  StepFrame();
+  const RenderStats& stats = RenderSystem::LastFrameStats();
+  EXPECT_EQ(stats.camerasRendered, 1);
+  EXPECT_EQ(stats.drawCalls, 0);
+  EXPECT_EQ(stats.blits, 1);
+  EXPECT_EQ(effect->calls, 1);
+  EXPECT_FALSE(ahead->isVisible());
+  // What the frame skipped is not left over for a later one.
+  EXPECT_TRUE(RenderSystem::QueuedMeshDraws().empty());
+  EXPECT_TRUE(DebugLines::Lines().empty());
+
+  RenderSystem::SetHeadlessCollects(true);
+  StepFrame();
+  EXPECT_EQ(RenderSystem::LastFrameStats().drawCalls, 1);
+  EXPECT_TRUE(ahead->isVisible());
+
+  // The engine's reset brings the gathering back.
+  RenderSystem::SetHeadlessCollects(false);
+  RenderSystem::Reset();
+  EXPECT_TRUE(RenderSystem::headlessCollects());
 }
 
 }  // namespace
