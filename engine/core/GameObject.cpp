@@ -50,6 +50,7 @@ void GameObject::SetLayer(int layer) {
     Log::Error("[GameObject] SetLayer: layer " + std::to_string(layer) + " is outside 0..31");
     return;
   }
+  if (layer != _layer) Transform::RaiseSceneVersion();
   _layer = layer;
 }
 

@@ -112,6 +112,7 @@ Transform* Transform::root() {
 
 void Transform::MarkDirty() {
   ++_version;
+  ++_sceneVersion;
   _worldDirty = true;
   for (Transform* c : _children) c->MarkDirty();
 }

@@ -66,6 +66,11 @@ class Transform final : public Component {
 
   // Raised-by-change counter: anything caching world data compares it.
   uint64_t version() const { return _version; }
+  // Raised by every change to any transform, to any object's layer and by a
+  // requested body move: a system mirroring the scene (physics) tells by it
+  // that nothing it mirrors changed since it last looked.
+  static uint64_t sceneVersion() { return _sceneVersion; }
+  static void RaiseSceneVersion() { ++_sceneVersion; }
 
  private:
   friend class GameObject;
@@ -81,6 +86,7 @@ class Transform final : public Component {
   mutable Matrix4x4 _world{1.0f};
   mutable bool _worldDirty = true;
   uint64_t _version = 0;
+  static inline uint64_t _sceneVersion = 0;
 };
 
 }  // namespace engine

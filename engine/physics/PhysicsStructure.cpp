@@ -237,11 +237,15 @@ void PhysicsWorld::Sync() {
     _world->updateAabbs();
     _aabbsStale = false;
   }
-  DetectChanges();
+  const uint64_t sceneVersion = Transform::sceneVersion();
+  const bool quiet = sceneVersion == _quietSceneVersion && !_structureDirty && !_refilterAll;
+  if (!quiet) DetectChanges();
+  const bool rebuilds = _structureDirty || _refilterAll;
   ApplyStructure();
-  ApplyPoses();
+  if (!quiet) ApplyPoses();
   ApplyJoints();
   ApplyWheels();
+  _quietSceneVersion = rebuilds ? ~0ull : sceneVersion;
 }
 
 void PhysicsWorld::DetectChanges() {

@@ -123,6 +123,9 @@ class PhysicsWorld {
   bool _structureDirty = false;
   bool _refilterAll = false;
   bool _aabbsStale = false;
+  // The scene version at the start of the last sync that rebuilt nothing: a
+  // sync at the same version has no poses or layers to take over.
+  uint64_t _quietSceneVersion = ~0ull;
 
   struct Written {
     int depth;

@@ -221,6 +221,7 @@ void Rigidbody::SetRotation(const Quaternion& q) {
 void Rigidbody::MovePosition(const Vector3& p) {
   if (!Accept(p, "MovePosition")) return;
   _state->movePosition = p;
+  Transform::RaiseSceneVersion();
 }
 
 void Rigidbody::MoveRotation(const Quaternion& q) {
@@ -229,6 +230,7 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
     return;
   }
   _state->moveRotation = glm::normalize(q);
+  Transform::RaiseSceneVersion();
 }
 
 Vector3 Rigidbody::centerOfMass() const { return _state->customCom.value_or(_state->com); }

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "engine/math/Ray.h"
 #include "engine/testing/EngineTest.h"
@@ -221,6 +223,40 @@ TEST_F(PhysicsQueryTest, QueriesSeeCollidersAddedRemovedAndChangedSinceTheLastSt
   near_->SetLayer(Physics::IGNORE_RAYCAST_LAYER);  // skipped by the default mask
   ASSERT_TRUE(Physics::Raycast(ahead_, hit));
   EXPECT_EQ(hit.gameObject, middle_);
+}
+
+// Queries repeated with nothing changed in between take a short cut; each
+// change below comes after such queries and must still reach the next one.
+TEST_F(PhysicsQueryTest, AChangeAfterQuietQueriesReachesTheNextQuery) {
+  struct Case {
+    const char* change;
+    std::function<void(GameObject& target)> prepare;  // before the quiet queries
+    std::function<void(GameObject& target)> apply;
+  };
+  const std::vector<Case> cases = {
+      {"moved aside", {}, [](GameObject& t) { t.transform()->SetPosition({5, 0, 3}); }},
+      {"its parent moved aside",
+       [](GameObject& t) { t.transform()->SetParent(GameObject::Create("parent")->transform(), true); },
+       [](GameObject& t) { t.transform()->parent()->SetPosition({5, 0, 0}); }},
+      {"put on the ignored layer", {}, [](GameObject& t) { t.SetLayer(Physics::IGNORE_RAYCAST_LAYER); }},
+      {"a kinematic body asked to move aside",
+       [](GameObject& t) { t.AddComponent<Rigidbody>()->SetIsKinematic(true); },
+       [](GameObject& t) { t.GetComponent<Rigidbody>()->MovePosition({5, 0, 3}); }},
+  };
+  RaycastHit hit;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    GameObject* target = Box("target", {0, 0, 3});
+    if (c.prepare) c.prepare(*target);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(Physics::Raycast(ahead_, hit));
+      ASSERT_EQ(hit.gameObject, target);
+    }
+    c.apply(*target);
+    ASSERT_TRUE(Physics::Raycast(ahead_, hit));
+    EXPECT_EQ(hit.gameObject, near_);
+    target->SetActive(false);
+  }
 }
 
 }  // namespace
