@@ -2,10 +2,12 @@
 // with --level, plays a level from a recorded solution and reports how it
 // ended; with --play-through, plays every level from the title with its
 // reference solution; with --check-levels, checks every level of the build
-// against the authoring rules.
+// against the authoring rules; with --rate-level, plays a level's reference
+// and a spread of hand-like variants of it and suggests its star thresholds.
 #include <cstring>
 
 #include "engine/core/Player.h"
+#include "gameplay/runner/LevelRating.h"
 #include "gameplay/runner/LevelRulesCheck.h"
 #include "gameplay/runner/LevelRunner.h"
 #include "gameplay/runner/PlayThrough.h"
@@ -13,6 +15,8 @@
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--play-through") == 0) return PlayThrough::Main(argc, argv);
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--rate-level") == 0) return LevelRating::Main(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--level") == 0) return LevelRunner::Main(argc, argv);
     if (std::strcmp(argv[i], "--check-levels") == 0) return LevelRulesCheck::Main();

@@ -67,6 +67,7 @@ struct State {
   bool mouseFingerActive = false;
   int primaryFinger = -1;  // the finger driving the primary pointer
   bool mouseEmulatesTouch = true;
+  bool mouseIsFinger = false;
   std::vector<Touch> touches;
   std::map<std::string, float, std::less<>> analog;
   std::map<std::string, float, std::less<>> eased;
@@ -394,6 +395,12 @@ Touch Input::GetTouch(int index) {
 const std::vector<Touch>& Input::touches() { return S().touches; }
 bool Input::mouseEmulatesTouch() { return S().mouseEmulatesTouch; }
 void Input::SetMouseEmulatesTouch(bool emulate) { S().mouseEmulatesTouch = emulate; }
+bool Input::mouseIsFinger() { return S().mouseIsFinger; }
+void Input::SetMouseIsFinger(bool isFinger) { S().mouseIsFinger = isFinger; }
+bool Input::pointerTouching() {
+  const State& s = S();
+  return !s.mouseIsFinger || s.buttonHeld[0] || s.buttonDown[0];
+}
 
 float Input::GetAxis(std::string_view name) {
   const State& s = S();

@@ -59,6 +59,14 @@ class Input {
   // Whether a held mouse button shows as touch 0 when no finger is down.
   static bool mouseEmulatesTouch();
   static void SetMouseEmulatesTouch(bool emulate);
+  // Whether the mouse stands in for a finger: it is over something (enters,
+  // hovers, highlights) only while its primary button is down, as a finger
+  // is only while it touches the screen. Off by default (a desktop pointer hovers).
+  static bool mouseIsFinger();
+  static void SetMouseIsFinger(bool isFinger);
+  // Whether the primary pointer is over the scene this frame: always for a
+  // hovering mouse, only while button 0 is held or goes down for a finger.
+  static bool pointerTouching();
 
   // "Horizontal" (A/D, arrows), "Vertical" (S/W, arrows) and "Jump" (space),
   // in -1..1, combined with analogue values fed for the same names. GetAxis

@@ -104,7 +104,8 @@ Collider* PointerEvents::hovered() { return S().hovered.Get(); }
 void PointerEvents::Process() {
   State& s = S();
   Collider* hit = nullptr;
-  if (s.enabled && Input::mousePresent()) {
+  // A mouse standing in for a finger is over nothing while no button is down.
+  if (s.enabled && Input::mousePresent() && Input::pointerTouching()) {
     const Vector3 p = Input::mousePosition();
     if (std::optional<PointerRay> r = RayThrough(s, Vector2(p.x, p.y))) {
       RaycastHit h;

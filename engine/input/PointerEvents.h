@@ -22,6 +22,9 @@ class Collider;
 // - OnMouseUp to the objects that got OnMouseDown, when button 0 goes up,
 //   wherever the pointer is then.
 // Enter and exit keep coming while the button is held (dragging over).
+// When the mouse stands in for a finger (Input::SetMouseIsFinger), the
+// pointer has no targets while button 0 is up: moving it enters nothing,
+// and lifting it is an exit.
 class PointerEvents {
  public:
   // Turns a screen point (pixels, origin bottom-left) into a world ray;

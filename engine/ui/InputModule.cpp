@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/ui/BaseInput.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/ExecuteEvents.h"
@@ -157,7 +158,7 @@ void StandaloneInputModule::ProcessMouseEvent() {
     const bool released = in->GetMouseButtonUp(b.index);
     ProcessPress(data, pressed, released);
     if (_deactivateRequested) return;
-    if (released) {
+    if (released && !MouseLifted(data)) {
       // The pointer stays where it is: refresh what it hovers.
       GameObject* over = data.pointerCurrentRaycast.gameObject.Get();
       if (over != data.pointerEnter.Get()) {
@@ -227,8 +228,15 @@ void StandaloneInputModule::ProcessPress(PointerEventData& data, bool pressed, b
   }
 }
 
+bool StandaloneInputModule::MouseLifted(const PointerEventData& data) {
+  // A mouse that stands in for a finger hovers and highlights nothing while its button is up.
+  if (data.pointerId != kMouseLeftId || !Input::mouseIsFinger()) return false;
+  BaseInput* in = input();
+  return !in || !(in->GetMouseButton(0) || in->GetMouseButtonDown(0));
+}
+
 void StandaloneInputModule::ProcessMove(PointerEventData& data) {
-  HandlePointerExitAndEnter(data, data.pointerCurrentRaycast.gameObject.Get());
+  HandlePointerExitAndEnter(data, MouseLifted(data) ? nullptr : data.pointerCurrentRaycast.gameObject.Get());
 }
 
 void StandaloneInputModule::ProcessDrag(PointerEventData& data) {

@@ -55,6 +55,8 @@ class StandaloneInputModule : public BaseInputModule {
   void Raycast(PointerEventData& data);
   void ProcessPress(PointerEventData& data, bool pressed, bool released);
   void ProcessMove(PointerEventData& data);
+  // The left mouse pointer while the mouse stands in for a finger that is not touching.
+  bool MouseLifted(const PointerEventData& data);
   void ProcessDrag(PointerEventData& data);
   void HandlePointerExitAndEnter(PointerEventData& data, GameObject* newEnter);
 
