@@ -51,6 +51,30 @@ TEST_F(PointerEventsTest, HoverGivesEnterOnceAndExitWhenThePointerLeaves) {
   EXPECT_EQ(b_->mouseEnter, 0);
 }
 
+// A mouse standing in for a finger is over nothing until its button goes
+// down: moving it enters nothing, dragging enters and leaves as a finger
+// does, and lifting it leaves what it was over.
+TEST_F(PointerEventsTest, AMouseStandingInForAFingerTargetsNothingWhileItsButtonIsUp) {
+  engine::Input::SetMouseIsFinger(true);
+  sim_->PointerMove(ScreenAbove(0, 0));
+  StepFrame();
+  sim_->PointerMove(ScreenAbove(3, 0));
+  StepFrame();
+  EXPECT_EQ(PointerEvents::hovered(), nullptr);
+  EXPECT_TRUE(a_->log.empty());
+  EXPECT_TRUE(b_->log.empty());
+  sim_->PointerDown(ScreenAbove(0, 0));
+  StepFrame();
+  sim_->PointerMove(ScreenAbove(3, 0));
+  StepFrame();
+  EXPECT_EQ(PointerEvents::hovered(), b_->GetComponent<engine::Collider>());
+  sim_->PointerUp();
+  StepFrame();
+  EXPECT_EQ(PointerEvents::hovered(), nullptr);
+  EXPECT_EQ(a_->log, (std::vector<std::string>{"Down", "Enter", "Exit", "Up"}));
+  EXPECT_EQ(b_->log, (std::vector<std::string>{"Enter", "Exit"}));
+}
+
 TEST_F(PointerEventsTest, DraggingAcrossCollidersEntersAndLeavesEachAndUpGoesToThePressedOne) {
   std::vector<Vector2> path;
   for (int i = 0; i <= 7; ++i) path.push_back(ScreenAbove(0.45f * static_cast<float>(i), 0));

@@ -114,16 +114,20 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
   }
 }
 
-// The first level's own paths drawn less straight: the shipped rating table
-// gives fewer stars the further the path turns from the reference, and the
-// runner refuses a file whose expected stars differ from the ones earned.
+// The first level's own paths drawn as a hand draws them: the shipped rating
+// table keeps a careful path and the straight line to the conveyor at three
+// stars, a path aimed at the stacks' centres at two and a clear detour at
+// one, and the runner refuses a file whose expected stars differ from the
+// ones earned.
 TEST_F(LevelRunnerTest, LessDirectPathsEarnFewerStarsFromTheShippedTable) {
   const struct {
     const char* points;
     int stars;
   } cases[] = {
       {"[[-12.0, -6.0], [7.0, -6.0], [7.0, -3.6]]", 3},
-      {"[[-12.0, -6.0], [7.0, -5.6], [7.0, -3.6]]", 2},
+      {"[[-12.0, -6.0], [7.0, -5.6], [7.0, -3.6]]", 3},
+      {"[[-12.0, -6.0], [7.0, -3.6]]", 3},
+      {"[[-12.0, -6.0], [-5.0, -4.0], [1.0, -4.0], [7.0, -3.6]]", 2},
       {"[[-12.0, -6.0], [-6.0, -6.0], [-6.0, -3.0], [7.0, -3.0], [7.0, -3.6]]", 1},
   };
   for (const auto& c : cases) {
