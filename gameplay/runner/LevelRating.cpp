@@ -221,8 +221,8 @@ bool LevelRating::Rate(int level, const std::filesystem::path& solution, const L
     result.score = watch.score;
     result.validPaths = watch.validPaths;
     result.marks = watch.marks;
-    result.sameMarksAsReference = !results.empty() && results.front().marks == result.marks;
-    if (results.empty()) result.sameMarksAsReference = true;
+    // The first run is the reference itself.
+    result.sameMarksAsReference = results.empty() || results.front().marks == result.marks;
     results.push_back(std::move(result));
     return true;
   };
@@ -305,7 +305,6 @@ int LevelRating::Main(int argc, char** argv) {
     } else if (arg == "--rate-level" && i + 1 < argc) {
       const std::string which = argv[++i];
       if (which == "all") {
-        engine::Paths::ContentPath();
         for (int n = 1; n < 1000 && std::filesystem::exists(ReferenceFile(n)); ++n) levels.push_back(n);
       } else {
         char* end = nullptr;

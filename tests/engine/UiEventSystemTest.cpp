@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "engine/input/Input.h"
 #include "engine/ui/BaseInput.h"
 #include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/RectMask2D.h"
@@ -33,6 +34,25 @@ TEST_F(UiEventSystemTest, ATapClicksTheButtonOnce) {
   EXPECT_EQ(clicks, 1);
   TapAt({20, 20});  // beside it
   EXPECT_EQ(clicks, 1);
+}
+
+// A mouse standing in for a finger highlights a button only while it is
+// pressed on it: moved over it, and after the click, the button shows normal.
+TEST_F(UiEventSystemTest, AMouseStandingInForAFingerHighlightsNothingWhileItsButtonIsUp) {
+  engine::Input::SetMouseIsFinger(true);
+  Canvas* canvas = MakeCanvas("Canvas");
+  int clicks = 0;
+  Button* button = MakeButton(canvas, "Play", buttonRect, &clicks);
+  Pointer()->PointerMove(onButton).NextFrame();
+  StepFrames(2);
+  EXPECT_EQ(button->currentSelectionState(), ESelectionState::NORMAL);
+  Pointer()->PointerDown(onButton).NextFrame();
+  StepFrames(2);
+  EXPECT_EQ(button->currentSelectionState(), ESelectionState::PRESSED);
+  Pointer()->PointerUp().NextFrame();
+  StepFrames(2);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(button->currentSelectionState(), ESelectionState::NORMAL);
 }
 
 TEST_F(UiEventSystemTest, AHigherSortedCanvasTakesThePress) {
