@@ -177,15 +177,17 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(std::string_view name) 
     return nullptr;
   }
   const std::string file = Paths::ContentPath() + "/assets/" + std::string(name) + ".anim.json";
-  std::ifstream in(file);
-  if (!in) return nullptr;
-  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return nullptr;
   std::vector<std::string> errors;
+  std::string error;
+  // Read as the content loader reads its files, within its nesting limit.
+  const std::optional<nlohmann::json> doc = Content::ReadJson(file, error);
   std::shared_ptr<AnimationClip> clip;
-  if (doc.is_discarded()) {
-    errors.push_back("not valid JSON");
+  if (!doc) {
+    errors.push_back(error);
   } else {
-    clip = FromJson(doc, errors);
+    clip = FromJson(*doc, errors);
     if (clip->name.empty()) clip->name = std::string(name);
   }
   for (const std::string& e : errors) Log::Error("[AnimationClip] " + file + ": " + e);

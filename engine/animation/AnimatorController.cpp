@@ -272,15 +272,17 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
     return nullptr;
   }
   const std::string file = Paths::ContentPath() + "/assets/" + std::string(name) + ".controller.json";
-  std::ifstream in(file);
-  if (!in) return nullptr;
-  const json doc = json::parse(in, nullptr, false);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return nullptr;
   std::vector<std::string> errors;
+  std::string error;
+  // Read as the content loader reads its files, within its nesting limit.
+  const std::optional<json> doc = Content::ReadJson(file, error);
   std::shared_ptr<AnimatorController> controller;
-  if (doc.is_discarded()) {
-    errors.push_back("not valid JSON");
+  if (!doc) {
+    errors.push_back(error);
   } else {
-    controller = FromJson(doc, errors);
+    controller = FromJson(*doc, errors);
     if (controller->name.empty()) controller->name = std::string(name);
   }
   for (const std::string& e : errors) Log::Error("[AnimatorController] " + file + ": " + e);

@@ -156,15 +156,17 @@ AudioMixer* AudioMixer::Load(std::string_view name) {
     return nullptr;
   }
   const std::string file = Paths::ContentPath() + "/assets/" + std::string(name) + ".mixer.json";
-  std::ifstream in(file);
-  if (!in) return nullptr;
-  const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return nullptr;
   std::vector<std::string> errors;
+  std::string error;
+  // Read as the content loader reads its files, within its nesting limit.
+  const std::optional<nlohmann::json> doc = Content::ReadJson(file, error);
   AudioMixer* mixer = nullptr;
-  if (doc.is_discarded()) {
-    errors.push_back("not valid JSON");
+  if (!doc) {
+    errors.push_back(error);
   } else {
-    mixer = FromJson(doc, errors);
+    mixer = FromJson(*doc, errors);
     if (mixer->GetName().empty()) mixer->SetName(std::string(name));
     mixers[std::string(name)] = Ref<AudioMixer>(mixer);
   }

@@ -46,33 +46,47 @@ std::optional<std::filesystem::path> Content::FilePath(std::string_view folder, 
 }
 
 std::optional<json> Content::ReadJson(const std::filesystem::path& path, LoadReport& report) {
+  std::string error;
+  std::optional<json> doc = ReadJson(path, error);
+  if (!doc) report.Error({}, error);
+  return doc;
+}
+
+std::optional<json> Content::ParseJson(const std::string& text, LoadReport& report) {
+  std::string error;
+  std::optional<json> doc = ParseJson(text, error);
+  if (!doc) report.Error({}, error);
+  return doc;
+}
+
+std::optional<json> Content::ReadJson(const std::filesystem::path& path, std::string& error) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    report.Error({}, "this is a folder, not a file (" + path.string() + ")");
+    error = "this is a folder, not a file (" + path.string() + ")";
     return std::nullopt;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    report.Error({}, "the file cannot be read");
+    error = "the file cannot be read";
     return std::nullopt;
   }
   std::ostringstream text;
   text << in.rdbuf();
-  return ParseJson(text.str(), report);
+  return ParseJson(text.str(), error);
 }
 
-std::optional<json> Content::ParseJson(const std::string& text, LoadReport& report) {
+std::optional<json> Content::ParseJson(const std::string& text, std::string& error) {
   std::optional<json> doc;
   try {
     doc = json::parse(text, nullptr, true, /*ignore_comments=*/true);
   } catch (const json::exception& e) {
-    report.Error({}, std::string("malformed JSON: ") + e.what());
+    error = std::string("malformed JSON: ") + e.what();
     return std::nullopt;
   }
   // Refused before anything walks it: the loader and its messages recurse.
   if (JsonNestingDepth(*doc, LoadDepth::MAX_JSON_NESTING) > LoadDepth::MAX_JSON_NESTING) {
-    report.Error({}, "values are nested more than " + std::to_string(LoadDepth::MAX_JSON_NESTING) +
-                         " levels deep; the file is not loaded");
+    error = "values are nested more than " + std::to_string(LoadDepth::MAX_JSON_NESTING) +
+            " levels deep; the file is not loaded";
     return std::nullopt;
   }
   return doc;

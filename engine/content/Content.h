@@ -51,6 +51,11 @@ class Content {
   // when it cannot be read or is not valid JSON.
   static std::optional<nlohmann::json> ReadJson(const std::filesystem::path& path, LoadReport& report);
   static std::optional<nlohmann::json> ParseJson(const std::string& text, LoadReport& report);
+  // The same, within the same nesting limit, for a reader of its own file
+  // kind that reports in its own words: nothing, with `error` saying why,
+  // when the file cannot be read, is not valid JSON or is nested too deep.
+  static std::optional<nlohmann::json> ReadJson(const std::filesystem::path& path, std::string& error);
+  static std::optional<nlohmann::json> ParseJson(const std::string& text, std::string& error);
 
   // While set, the scene NAME is built from the bundle's entry
   // "scenes/NAME.scene.json" instead of the content folder.

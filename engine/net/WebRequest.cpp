@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +48,10 @@ std::vector<WebRequest*> sWritingBodies;
 std::vector<WebRequest*> sLocalPending;
 
 constexpr long RECEIVE_BUFFER_BYTES = 256L * 1024;
+static_assert(CURL_ERROR_SIZE <= 256, "the transfer's error buffer is too small");
+
+// A callback that fails this way ends its transfer; nothing is thrown into libcurl.
+constexpr const char* OUT_OF_MEMORY = "Out of memory while taking in the response";
 
 void StartStep() { sStepDeadline = std::chrono::steady_clock::now() + STEP_BUDGET; }
 bool StepTimeUsedUp() { return std::chrono::steady_clock::now() >= sStepDeadline; }
@@ -79,9 +84,9 @@ std::string Trim(std::string s) {
   return s;
 }
 
-bool IsHttpUrl(const std::string& url) {
-  return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
-}
+bool IsHttpsUrl(const std::string& url) { return strncasecmp(url.c_str(), "https://", 8) == 0; }
+
+bool IsHttpUrl(const std::string& url) { return strncasecmp(url.c_str(), "http://", 7) == 0 || IsHttpsUrl(url); }
 }  // namespace
 
 WebRequest::WebRequest() : _timeoutSeconds(sDefaultTimeout) {}
@@ -90,16 +95,21 @@ void WebRequest::SetDefaultTimeout(double seconds) { sDefaultTimeout = seconds; 
 
 size_t WebRequest::ReceiveHeader(char* data, size_t size, size_t count, void* user) {
   auto* r = static_cast<WebRequest*>(user);
-  const std::string line(data, size * count);
-  if (line.rfind("HTTP/", 0) == 0) {
-    // A redirect or 100-continue starts a new header block.
-    r->_responseHeaders.clear();
-    r->_responseHeaderList.clear();
-  } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
-    std::string name = Trim(line.substr(0, colon));
-    std::string value = Trim(line.substr(colon + 1));
-    r->_responseHeaders.emplace(name, value);
-    r->_responseHeaderList.emplace_back(std::move(name), std::move(value));
+  try {
+    const std::string line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+      // A redirect or 100-continue starts a new header block.
+      r->_responseHeaders.clear();
+      r->_responseHeaderList.clear();
+    } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
+      std::string name = Trim(line.substr(0, colon));
+      std::string value = Trim(line.substr(colon + 1));
+      r->_responseHeaders.emplace(name, value);
+      r->_responseHeaderList.emplace_back(std::move(name), std::move(value));
+    }
+  } catch (...) {
+    r->_callbackError = OUT_OF_MEMORY;
+    return 0;
   }
   return size * count;
 }
@@ -140,47 +150,68 @@ void WebRequest::ReadLocalFile() {
 
 void WebRequest::SetCaFile(std::string path) { sCaFile = std::move(path); }
 
+void WebRequest::SetLowSpeedLimit(uint64_t bytesPerSecond, int seconds) {
+  _lowSpeedBytesPerSecond = bytesPerSecond;
+  _lowSpeedSeconds = std::max(seconds, 1);
+}
+
 size_t WebRequest::ReceiveBody(char* data, size_t size, size_t count, void* user) {
   auto* r = static_cast<WebRequest*>(user);
-  const size_t bytes = size * count;
-  if (bytes == 0) return 0;
-  // Returning less than was given ends the transfer (the result is sorted out when it ends).
-  if (r->_headersOnly) {
-    r->_stoppedAfterHeaders = true;
+  try {
+    return r->TakeBody(data, size * count);
+  } catch (...) {
+    r->_callbackError = OUT_OF_MEMORY;
     return 0;
   }
-  if (r->_maxBodyBytes > 0 && (bytes > r->_maxBodyBytes || r->_received > r->_maxBodyBytes - bytes)) {
-    r->_bodyTooLarge = true;
+}
+
+size_t WebRequest::TakeBody(const char* data, size_t bytes) {
+  if (bytes == 0) return 0;
+  // Returning less than was given ends the transfer (the result is sorted out when it ends).
+  if (_headersOnly) {
+    _stoppedAfterHeaders = true;
+    return 0;
+  }
+  if (_maxBodyBytes > 0 && (bytes > _maxBodyBytes || _received > _maxBodyBytes - bytes)) {
+    _bodyTooLarge = true;
     return 0;
   }
   if (StepTimeUsedUp()) {
     // libcurl keeps this data and hands it over again when resumed.
-    if (!r->_paused) sPaused.push_back(r);
-    r->_paused = true;
+    if (!_paused) sPaused.push_back(this);
+    _paused = true;
     return CURL_WRITEFUNC_PAUSE;
   }
-  if (r->_bodyWriter) {
+  if (_bodyWriter) {
     // A failed write ends the transfer; the failure is told when it ends.
-    if (!r->_bodyWriter->Error().empty()) return 0;
-    if (!r->_bodyWriter->Push(data, bytes)) {
+    if (!_bodyWriter->Error().empty()) return 0;
+    if (!_bodyWriter->Push(data, bytes)) {
       // The disk is behind: the data waits in libcurl until the next step.
-      if (!r->_paused) sPaused.push_back(r);
-      r->_paused = true;
+      if (!_paused) sPaused.push_back(this);
+      _paused = true;
       return CURL_WRITEFUNC_PAUSE;
     }
-    r->_received += bytes;
+    _received += bytes;
     return bytes;
   }
-  if (r->_body.empty()) {
+  if (_body.empty()) {
     // Room for an announced length at once: growing a large body step by
-    // step would copy it over and over, each copy in one frame.
+    // step would copy it over and over, each copy in one frame. Without a
+    // limit only a length up to the default limit is taken at its word: a
+    // server may announce more than memory holds and send nothing.
+    const uint64_t believed = _maxBodyBytes > 0 ? _maxBodyBytes : DEFAULT_MAX_BODY_BYTES;
     curl_off_t length = -1;
-    if (r->_easy && curl_easy_getinfo(static_cast<CURL*>(r->_easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
-        length > 0 && (r->_maxBodyBytes == 0 || static_cast<uint64_t>(length) <= r->_maxBodyBytes))
-      r->_body.reserve(static_cast<size_t>(length));
+    if (_easy && curl_easy_getinfo(static_cast<CURL*>(_easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length > 0 && static_cast<uint64_t>(length) <= believed) {
+      try {
+        _body.reserve(static_cast<size_t>(length));
+      } catch (const std::exception&) {
+        // The body then grows as it arrives, as far as memory lasts.
+      }
+    }
   }
-  r->_body.append(data, bytes);
-  r->_received += bytes;
+  _body.append(data, bytes);
+  _received += bytes;
   return bytes;
 }
 
@@ -328,7 +359,9 @@ void HttpClient::Start(WebRequest* r) {
   }
   curl_easy_setopt(easy, CURLOPT_URL, r->_url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A request made over https never follows a redirect to plain http: its
+  // body, form fields and headers would be sent again in the clear.
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, IsHttpsUrl(r->_url) ? "https" : "http,https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -356,6 +389,13 @@ void HttpClient::Start(WebRequest* r) {
                      req->_uploadNow = static_cast<double>(ulNow);
                      return 0;
                    });
+  if (r->_lowSpeedBytesPerSecond > 0) {
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
+                     static_cast<long>(std::min<uint64_t>(r->_lowSpeedBytesPerSecond, LONG_MAX)));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(r->_lowSpeedSeconds));
+  }
+  r->_transferError[0] = '\0';
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->_transferError.data());
   if (r->_timeoutSeconds > 0 && std::isfinite(r->_timeoutSeconds))
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(r->_timeoutSeconds, 1e6) * 1000.0));
   if (r->_method == "POST") {
@@ -431,9 +471,20 @@ void HttpClient::Tick() {
     r->_responseCode = status;
     HttpClient::Remove(r);
     const bool stoppedAfterHeaders = r->_stoppedAfterHeaders && code == CURLE_WRITE_ERROR;
-    if (r->_bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+    if (r->_callbackError) {
+      r->EndTransfer(WebRequestResult::ConnectionError, r->_callbackError);
+    } else if (r->_bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
       r->EndTransfer(WebRequestResult::ConnectionError,
                 "The response body is larger than the limit of " + std::to_string(r->_maxBodyBytes) + " bytes");
+    } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
+      // The URL's own scheme was checked at the start: only a redirect gets here.
+      r->EndTransfer(WebRequestResult::ConnectionError,
+                     IsHttpsUrl(r->_url) ? "A redirect that leaves https was refused"
+                                         : "A redirect to a scheme other than http or https was refused");
+    } else if (code == CURLE_OPERATION_TIMEDOUT && r->_transferError[0] != '\0') {
+      // Says which limit ended it: the whole time, or too slow a transfer.
+      r->EndTransfer(WebRequestResult::ConnectionError,
+                     std::string(curl_easy_strerror(code)) + ": " + r->_transferError.data());
     } else if (code != CURLE_OK && !stoppedAfterHeaders) {
       r->EndTransfer(WebRequestResult::ConnectionError, curl_easy_strerror(code));
     } else if (status >= 400) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -63,6 +64,14 @@ class WebRequest {
   void SetMaxBodyBytes(uint64_t bytes) { _maxBodyBytes = bytes; }
   uint64_t maxBodyBytes() const { return _maxBodyBytes; }
   static constexpr uint64_t DEFAULT_MAX_BODY_BYTES = uint64_t{64} << 20;
+  // Abandons the transfer once it has moved fewer than `bytesPerSecond`
+  // bytes a second, on average, for `seconds` on end (whole seconds, at
+  // least 1), so that a server dripping its answer cannot keep it open for
+  // good; each byte would otherwise count as progress. 0 bytes a second,
+  // as in a new request, turns it off. Set it before Send.
+  void SetLowSpeedLimit(uint64_t bytesPerSecond, int seconds);
+  uint64_t lowSpeedBytesPerSecond() const { return _lowSpeedBytesPerSecond; }
+  int lowSpeedSeconds() const { return _lowSpeedSeconds; }
   // Writes the response body to the file at `path` as it arrives instead of
   // keeping it (text() stays empty), on a thread of its own; the request
   // ends once the file holds the whole body. The file is made or emptied
@@ -111,6 +120,8 @@ class WebRequest {
   WebRequest();
   void Finish(WebRequestResult result, std::string error);
   static size_t ReceiveBody(char* data, size_t size, size_t count, void* user);
+  // The body callback's work; it may throw, which ReceiveBody turns into a failed transfer.
+  size_t TakeBody(const char* data, size_t bytes);
   static size_t ReceiveHeader(char* data, size_t size, size_t count, void* user);
   void ReadLocalFile();
   // Ends a transfer whose body the writer may still be storing.
@@ -122,9 +133,13 @@ class WebRequest {
   HeaderMap _requestHeaders;
   double _timeoutSeconds = 0;
   uint64_t _maxBodyBytes = DEFAULT_MAX_BODY_BYTES;
+  uint64_t _lowSpeedBytesPerSecond = 0;
+  int _lowSpeedSeconds = 0;
   bool _headersOnly = false;
   bool _stoppedAfterHeaders = false;
   bool _bodyTooLarge = false;
+  // What went wrong inside a callback (they must not throw into libcurl).
+  const char* _callbackError = nullptr;
   bool _paused = false;
   bool _started = false;
   bool _local = false;
@@ -141,6 +156,8 @@ class WebRequest {
   HeaderMap _responseHeaders;
   HeaderList _responseHeaderList;
   double _downloadTotal = 0, _downloadNow = 0, _uploadTotal = 0, _uploadNow = 0;
+  // libcurl's own account of a failure (CURL_ERROR_SIZE bytes).
+  std::array<char, 256> _transferError{};
   void* _easy = nullptr;
   void* _headerList = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
 
@@ -77,8 +78,16 @@ bool QualitySettings::LoadFromFile(const std::string& path) {
     Log::Error("[QualitySettings] Cannot read " + path);
     return false;
   }
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array()) {
+  in.close();
+  std::string error;
+  // Read as the content loader reads its files, within its nesting limit.
+  const std::optional<nlohmann::json> parsed = Content::ReadJson(path, error);
+  if (!parsed) {
+    Log::Error("[QualitySettings] " + path + ": " + error + "; expected an object with a \"levels\" array");
+    return false;
+  }
+  const nlohmann::json& doc = *parsed;
+  if (!doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array()) {
     Log::Error("[QualitySettings] " + path + ": expected an object with a \"levels\" array");
     return false;
   }

@@ -120,7 +120,11 @@ InitialisationState AnalyticsFacade::OnUpdateInitialising() {
   if (_queuedEventTimer <= 0 && !queue.empty()) {
     QueuedCustomEventData next = std::move(queue.front());
     queue.pop_front();
-    CustomEvent(next._eventId, &next._eventData, next._specificSystem);
+    IAnalyticsSystem* specificSystem = next._hasSpecificSystem ? AsSystem(next._specificSystem) : nullptr;
+    if (next._hasSpecificSystem && !specificSystem)
+      engine::Log::Warning(Tag("The back-end of a queued event no longer exists; not sent: " + next._eventId));
+    else
+      CustomEvent(next._eventId, &next._eventData, specificSystem);
     _queuedEventTimer = _queuedEventSpacingSecs;
   }
   if (queue.empty()) _initQueueState = InitialisationState::FINISHED;
@@ -249,7 +253,17 @@ void AnalyticsFacade::SendOrQueueCustomEvent(const std::string& eventId, const A
     CustomEvent(eventId, eventData, specificSystem);
     return;
   }
-  S().queue.push_back({eventId, eventData ? *eventData : AnalyticsData{}, specificSystem});
+  QueuedCustomEventData queued{eventId, eventData ? *eventData : AnalyticsData{}, {}, specificSystem != nullptr};
+  if (specificSystem) {
+    // Only a scene component can be held by handle until the event leaves.
+    engine::Component* component = AsComponent(specificSystem);
+    if (!component) {
+      engine::Log::Error(Tag("SendOrQueueCustomEvent: the back-end is not a scene component; not queued: " + eventId));
+      return;
+    }
+    queued._specificSystem = component;
+  }
+  S().queue.push_back(std::move(queued));
 }
 
 void ProjectAnalyticsFacade::OnLevelComplete(int32_t levelNumber) {

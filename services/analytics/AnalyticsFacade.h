@@ -32,7 +32,10 @@ class AnalyticsFacade final : public engine::Behaviour, public InitialisationPro
   struct QueuedCustomEventData {
     std::string _eventId;
     AnalyticsData _eventData;
-    IAnalyticsSystem* _specificSystem = nullptr;
+    // The one back-end the event is for, held by handle: it may be
+    // destroyed while the event waits, and the event then goes nowhere.
+    engine::Ref<engine::Component> _specificSystem;
+    bool _hasSpecificSystem = false;
   };
 
   static AnalyticsFacade* _pInstance();

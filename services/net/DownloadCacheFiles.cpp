@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -193,8 +194,17 @@ bool EnsureFolder(const std::string& folder) {
   return true;
 }
 
+std::string TemporaryPathFor(const std::string& path) {
+  static std::atomic<uint64_t> next{0};
+  const std::string tag = "." + std::to_string(::getpid()) + "-" + std::to_string(++next) + TEMPORARY_SUFFIX;
+  const std::filesystem::path whole(path);
+  std::string name = whole.filename().string();
+  if (name.size() + tag.size() > MAX_FILE_NAME_BYTES) name.resize(MAX_FILE_NAME_BYTES - tag.size());
+  return (whole.parent_path() / (name + tag)).string();
+}
+
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
-  const std::string temp = path + ".partial";
+  const std::string temp = TemporaryPathFor(path);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = std::strerror(errno);

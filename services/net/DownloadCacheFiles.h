@@ -68,6 +68,12 @@ Freshness ComputeFreshness(const ResponseHeaders& headers, DateTime nowUtc);
 // Creates `folder` (and its parents) when missing. On failure logs
 // "Failed to Create directory, EXEPTION: " + the error at error level.
 bool EnsureFolder(const std::string& folder);
+// A temporary file beside `path` that no other write uses, in this process
+// or another: two downloads of one URL, or a cache write racing a
+// download, each fill their own. "NAME.PID-N.partial", with NAME cut so
+// that the whole stays within MAX_FILE_NAME_BYTES.
+std::string TemporaryPathFor(const std::string& path);
+constexpr const char* TEMPORARY_SUFFIX = ".partial";
 // Replaces the file at `path` with `bytes` through a temporary file in the
 // same folder and a rename, so that a crash or a failed write never leaves
 // a truncated file in its place. On failure `error` says why.

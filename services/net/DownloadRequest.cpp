@@ -234,8 +234,10 @@ void DownloadRequest::StartRemoteTransfer() {
   } else {
     _transfer = engine::WebRequest::Get(_requestURL);
   }
-  // The no-progress time-out governs; no whole-request limit on top.
+  // The no-progress time-out and the low-speed limit govern; no
+  // whole-request limit on top, which a large body on a slow line would meet.
   _transfer->SetTimeout(0);
+  _transfer->SetLowSpeedLimit(lowSpeedBytesPerSecond, lowSpeedSeconds);
   _transfer->SetMaxBodyBytes(maxBodyBytes);
   for (const auto& [name, value] : formHeaders) _transfer->SetRequestHeader(name, value);
   StreamBodyToCacheFile();

@@ -52,6 +52,10 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   // A streamed body at least this large is flushed to disk off the main
   // thread (the request then ends in a later frame); a smaller one at once.
   static constexpr uint64_t FLUSH_OFF_THREAD_BYTES = uint64_t{1} << 20;
+  // A remote transfer that moves fewer bytes a second than this, on
+  // average, for this many seconds on end is abandoned and retried.
+  static constexpr uint64_t DEFAULT_LOW_SPEED_BYTES_PER_SECOND = 1024;
+  static constexpr int DEFAULT_LOW_SPEED_SECONDS = 20;
 
   DownloadRequest();
   ~DownloadRequest() override;
@@ -137,6 +141,11 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   int maxAttempts = MAX_RETRYS;
   // The largest body taken from the network or a local file.
   uint64_t maxBodyBytes;
+  // The low-speed limit of remote transfers (see above; 0 bytes turns it
+  // off). The no-progress time-out alone never ends a body that drips in,
+  // since every byte counts as progress.
+  uint64_t lowSpeedBytesPerSecond = DEFAULT_LOW_SPEED_BYTES_PER_SECOND;
+  int lowSpeedSeconds = DEFAULT_LOW_SPEED_SECONDS;
   EDownloadAssetType _assetTypeExpected = EDownloadAssetType::NONE;
   EDownloadLibrary _downloadLibrary = EDownloadLibrary::BRUME_WEBREQUEST;
 

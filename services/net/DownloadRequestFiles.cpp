@@ -89,7 +89,7 @@ void DownloadRequest::StreamBodyToCacheFile() {
   const std::filesystem::path folder = std::filesystem::path(_localFilePath).parent_path();
   std::filesystem::create_directories(folder, ec);
   if (!std::filesystem::is_directory(folder, ec)) return;
-  _streamPath = _localFilePath + ".partial";
+  _streamPath = DownloadCacheFiles::TemporaryPathFor(_localFilePath);
   _transfer->SetBodyFile(_streamPath);
 }
 

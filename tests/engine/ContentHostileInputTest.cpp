@@ -3,9 +3,13 @@
 #include <vector>
 
 #include "ContentTestSupport.h"
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/content/LoadDepth.h"
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/render/QualitySettings.h"
 
 namespace content_test {
 namespace {
@@ -61,6 +65,41 @@ TEST_F(ContentHostileInputTest, DeeplyNestedFilesOfEveryKindAreRefusedWithoutRec
     c.load();
     EXPECT_TRUE(AnyErrorHas({c.file, "nested more than 512 levels deep"}));
   }
+}
+
+// The readers of other content files (mixers, animation clips, animator
+// controllers, the quality table) parse within the loader's nesting limit
+// too: a hostile file is refused, named in the error, before it is walked.
+TEST_F(ContentHostileInputTest, DeeplyNestedFilesOfTheOtherReadersAreRefused) {
+  const std::string deep = Nested(100000);
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string text;
+    std::function<bool()> loaded;
+  };
+  const std::vector<Case> cases = {
+      {"audio mixer", "assets/Deep.mixer.json", "{\"name\": \"M\", \"groups\": [], \"extra\": " + deep + "}",
+       [] { return engine::AudioMixer::Load("Deep") != nullptr; }},
+      {"animation clip", "assets/Deep.anim.json", "{\"name\": \"C\", \"curves\": [], \"extra\": " + deep + "}",
+       [] { return engine::AnimationClip::Load("Deep") != nullptr; }},
+      {"animator controller", "assets/Deep.controller.json",
+       "{\"name\": \"A\", \"layers\": [], \"extra\": " + deep + "}",
+       [] { return engine::AnimatorController::Load("Deep") != nullptr; }},
+      {"quality table", "quality.json", "{\"levels\": [{\"name\": \"Q\"}], \"extra\": " + deep + "}",
+       [this] { return engine::QualitySettings::LoadFromFile((_root / "quality.json").string()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.file, c.text);
+    log().Clear();
+    EXPECT_FALSE(c.loaded());
+    EXPECT_TRUE(AnyErrorHas({c.file, "nested more than 512 levels deep"}));
+  }
+  // Each reader still takes the same file without the hostile part.
+  EXPECT_NE(engine::QualitySettings::names(), (std::vector<std::string>{"Q"}));
+  Write("quality.json", "{\"levels\": [{\"name\": \"Q\"}]}");
+  EXPECT_TRUE(engine::QualitySettings::LoadFromFile((_root / "quality.json").string()));
 }
 
 TEST_F(ContentHostileInputTest, NestingWithinTheFileLimitIsQuotedShortAndRefusedByTheLoader) {

@@ -76,6 +76,20 @@ class WebRequestTest : public engine::testing::EngineTest {
         });
       }
     });
+    // A length announced far past memory, 10 bytes of it, then the end.
+    server.Get("/huge", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content_provider(std::stoull(req.get_param_value("length")), "application/octet-stream",
+                               [](size_t offset, size_t, httplib::DataSink& sink) {
+                                 return offset == 0 && sink.write("0123456789", 10);
+                               });
+    });
+    // One byte every 100 ms without a length or an end, until released.
+    server.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        for (int i = 0; i < 20 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !release && sink.write("d", 1);
+      });
+    });
     server.Get("/dup-headers", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("X-Dup", "first");
       res.set_header("X-Dup", "second");
@@ -239,6 +253,34 @@ TEST_F(WebRequestTest, ABodyPastItsLimitFailsClearly) {
   Finish(exact);
   EXPECT_EQ(exact->result(), WebRequestResult::Success) << exact->error();
   EXPECT_EQ(exact->downloadedBytes(), 1u << 20);
+}
+
+// Without a body limit, an announced length is not taken as memory to set
+// aside: the few bytes sent arrive and the cut-short body fails clearly.
+TEST_F(WebRequestTest, AHugeAnnouncedLengthWithoutALimitFailsWithoutThrowing) {
+  for (const char* length : {"1099511627776", "1152921504606846976"}) {
+    SCOPED_TRACE(length);
+    auto r = WebRequest::Get(Url(std::string("/huge?length=") + length));
+    r->SetMaxBodyBytes(0);
+    r->Send();
+    Finish(r);
+    EXPECT_EQ(r->result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(r->downloadedBytes(), 10u);
+    EXPECT_LT(r->text().capacity(), size_t{1} << 20);
+  }
+}
+
+// A body that drips in is abandoned at its low-speed limit, which says so;
+// a new request has none.
+TEST_F(WebRequestTest, ADripFedBodyEndsAtItsLowSpeedLimit) {
+  EXPECT_EQ(WebRequest::Get(Url("/drip"))->lowSpeedBytesPerSecond(), 0u);
+  auto r = WebRequest::Get(Url("/drip"));
+  r->SetTimeout(0);
+  r->SetLowSpeedLimit(1000, 1);
+  r->Send();
+  Finish(r, 60);
+  EXPECT_EQ(r->result(), WebRequestResult::ConnectionError);
+  EXPECT_NE(r->error().find("Operation too slow"), std::string::npos) << r->error();
 }
 
 // A body taken in over many frames (each frame takes in a few milliseconds

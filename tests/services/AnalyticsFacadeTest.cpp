@@ -154,6 +154,32 @@ TEST_F(AnalyticsFacadeTest, QueuedEventsLeaveSpacedInFrameTime) {
   EXPECT_EQ(names, (std::vector<std::string>{"Q1", "Q2", "Q3"}));
 }
 
+// An early event for one back-end waits by handle: when that back-end is
+// destroyed (and its memory freed) before the facade starts, the event is
+// dropped with a warning, neither sent to the freed object nor to the main
+// event systems; one for a living back-end still reaches it alone.
+TEST_F(AnalyticsFacadeTest, AQueuedEventWhoseBackEndIsDestroyedMeanwhileIsDropped) {
+  RecordingSystem* main = AddSystem(EGlobalDataHandling::NONE);
+  RecordingSystem* gone = AddSystem(EGlobalDataHandling::NONE, EInit::IMMEDIATE, false);
+  RecordingSystem* kept = AddSystem(EGlobalDataHandling::NONE, EInit::IMMEDIATE, false);
+  AnalyticsFacade::SendOrQueueCustomEvent("ForGone", nullptr, gone);
+  AnalyticsFacade::SendOrQueueCustomEvent("ForKept", nullptr, kept);
+  AnalyticsFacade::SendOrQueueCustomEvent("ForAll");
+  engine::Destroy(gone->gameObject());
+  Frame();
+  Frame();
+  InitialisationState state = Start();
+  for (int step = 0; step < 10 && state != InitialisationState::FINISHED; ++step) state = _facade->OnUpdateInitialising();
+  EXPECT_EQ(state, InitialisationState::FINISHED);
+  EXPECT_TRUE(log().Contains(engine::LogType::Warning,
+                             "[AnalyticsFacade] The back-end of a queued event no longer exists; not sent: ForGone"));
+  std::vector<std::string> toMain, toKept;
+  for (const auto& c : main->CallsOf("CustomEvent")) toMain.push_back(c.name);
+  for (const auto& c : kept->CallsOf("CustomEvent")) toKept.push_back(c.name);
+  EXPECT_EQ(toMain, (std::vector<std::string>{"ForAll"}));
+  EXPECT_EQ(toKept, (std::vector<std::string>{"ForKept"}));
+}
+
 TEST_F(AnalyticsFacadeTest, MainEventSystemEntriesAreResolvedOrSkipped) {
   RecordingSystem* listed = AddSystem(EGlobalDataHandling::NONE);
   RecordingSystem* inactive = AddSystem(EGlobalDataHandling::NONE);

@@ -169,7 +169,8 @@ TEST_F(DownloadCacheFilesWriteTest, UnwritableTargetFailsWithoutTouchingTheOldFi
   // A folder in place of the file: the rename fails and the temporary goes.
   std::filesystem::create_directories(dataFolder() / "dir" / "inner");
   EXPECT_FALSE(Files::WriteFileReplacing((dataFolder() / "dir").string(), "bad", error));
-  EXPECT_FALSE(std::filesystem::exists(dataFolder() / "dir.partial"));
+  for (const auto& entry : std::filesystem::directory_iterator(dataFolder()))
+    EXPECT_FALSE(entry.path().string().ends_with(".partial")) << entry.path();
   std::ifstream in(blocker);
   std::string read;
   in >> read;

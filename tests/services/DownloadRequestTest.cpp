@@ -27,6 +27,18 @@ std::string ReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
+// The temporary files a download of the cache file at `path` is filling.
+std::vector<std::filesystem::path> PartialFilesOf(const std::string& path) {
+  std::vector<std::filesystem::path> found;
+  const std::filesystem::path whole(path);
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(whole.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(whole.filename().string() + ".") && name.ends_with(".partial")) found.push_back(entry.path());
+  }
+  return found;
+}
+
 class DownloadRequestTest : public engine::testing::EngineTest {
  protected:
   services_test::LoopbackServer server;
@@ -163,6 +175,24 @@ TEST_F(DownloadRequestTest, ProgressKeepsASlowBodyAliveAndNoTimeoutWaits) {
   EXPECT_EQ(server.Hits("/stall"), 1);
 }
 
+// A body that drips in, one byte every 100 ms of real time with frames at
+// about real speed: each byte resets the no-progress timer, and only the
+// low-speed limit (small here) ends each transfer; the pass then fails.
+TEST_F(DownloadRequestTest, ADripFedBodyIsAbandonedAtTheLowSpeedLimit) {
+  auto drip = Make("/drip", 5.0f);
+  drip->lowSpeedBytesPerSecond = 1000;
+  drip->lowSpeedSeconds = 1;
+  drip->maxAttempts = 1;
+  EXPECT_EQ(DownloadRequest().lowSpeedBytesPerSecond, DownloadRequest::DEFAULT_LOW_SPEED_BYTES_PER_SECOND);
+  Pass(drip, 120, 50);
+  EXPECT_EQ(drip->_pCurrentStatus(), Status::FAILED);
+  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(server.Hits("/drip"), 2);
+  EXPECT_TRUE(log().Contains("Operation too slow"));
+  EXPECT_FALSE(log().Contains("Timed out after"));
+  EXPECT_FALSE(std::filesystem::exists(drip->localFilePath()));
+}
+
 TEST_F(DownloadRequestTest, RetriesThatSucceed) {
   server.partialThenOk = true;
   auto partial = Make("/partial");
@@ -188,7 +218,7 @@ TEST_F(DownloadRequestTest, ADownloadDroppedMidwayLeavesNoFile) {
   request.reset();
   StepFrames(5, 0.05);
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+  EXPECT_TRUE(PartialFilesOf(path).empty());
   EXPECT_FALSE(std::filesystem::exists(VeltoEngine::DownloadCacheFiles::HeaderInfoPath(path)));
   EXPECT_EQ(successes + failures, 0);
 }
@@ -214,20 +244,52 @@ TEST_F(DownloadRequestTest, ALargeBodyIsStreamedToItsCacheFile) {
   ASSERT_EQ(request->_pCurrentStatus(), Status::SUCCEEDED);
   EXPECT_EQ(ReadFile(request->localFilePath()), server.body);
   EXPECT_EQ(*request->_pResponseString(), server.body);
-  EXPECT_FALSE(std::filesystem::exists(request->localFilePath() + ".partial"));
+  EXPECT_TRUE(PartialFilesOf(request->localFilePath()).empty());
   EXPECT_TRUE(std::filesystem::exists(request->persistantHeaderInfoFilePath()));
 
   auto dropped = Make("/ok?cc=max-age%3D60&second=1");
   const std::string path = dropped->localFilePath();
   dropped->Send();
   std::error_code ec;
-  runUntil([&] { return std::filesystem::file_size(path + ".partial", ec) == server.body.size(); });
+  runUntil([&] {
+    const auto partial = PartialFilesOf(path);
+    return partial.size() == 1 && std::filesystem::file_size(partial[0], ec) == server.body.size();
+  });
   ASSERT_EQ(successes, 1);
   dropped.reset();
   StepFrames(3, 0.002);
   EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+  EXPECT_TRUE(PartialFilesOf(path).empty());
   EXPECT_EQ(successes + failures, 1);
+}
+
+// Two caching downloads of one URL at once, small bodies stored at once and
+// large ones flushed off the frame: each fills a temporary file of its own,
+// both succeed, and the cache file holds the whole body.
+TEST_F(DownloadRequestTest, TwoCachingDownloadsOfOneUrlAtOnceBothSucceed) {
+  std::string large;
+  for (size_t i = 0; large.size() < 2 * DownloadRequest::FLUSH_OFF_THREAD_BYTES; ++i) large += std::to_string(i) + ";";
+  for (const std::string& body : {std::string("a small body"), large}) {
+    SCOPED_TRACE(body.size());
+    server.Serve(body, "max-age=3600", false);
+    const std::string path = "/files/same?size=" + std::to_string(body.size());
+    auto first = Make<VeltoEngine::DownloadRequest_RemoteWCaching>(path, 5.0f);
+    auto second = Make<VeltoEngine::DownloadRequest_RemoteWCaching>(path, 5.0f);
+    const int before = successes + failures;
+    first->Send();
+    second->Send();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (successes + failures < before + 2 && std::chrono::steady_clock::now() < deadline) {
+      StepFrame(0.002);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_EQ(first->_pCurrentStatus(), Status::SUCCEEDED);
+    EXPECT_EQ(second->_pCurrentStatus(), Status::SUCCEEDED);
+    EXPECT_EQ(ReadFile(first->localFilePath()), body);
+    EXPECT_TRUE(PartialFilesOf(first->localFilePath()).empty());
+  }
+  EXPECT_EQ(server.Hits("/files"), 4);
+  EXPECT_EQ(failures, 0);
 }
 
 TEST_F(DownloadRequestTest, PoliciesDecideWhichSourcesAreUsed) {

@@ -1,6 +1,7 @@
 // Downloads over TLS from a loopback HTTPS server through the global
-// download queue: trusted through the engine client's CA-file setting, and
-// refused, with nothing cached, when the certificate is not trusted.
+// download queue: trusted through the engine client's CA-file setting,
+// refused, with nothing cached, when the certificate is not trusted, and
+// never carried on over plain http by a redirect.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "engine/testing/EngineTest.h"
 #include "services/net/DownloadRequest.h"
 #include "services/net/GlobalDownloadQueue.h"
+#include "LoopbackServer.h"
 #include "TlsLoopbackServer.h"
 
 namespace {
@@ -34,6 +36,14 @@ class DownloadTlsTest : public engine::testing::EngineTest {
       res.set_header("Cache-Control", "max-age=3600");
       res.set_content(kBody, "application/octet-stream");
     });
+    // Redirects: to a path of the same server, and to the plain server.
+    _tls->server().Get("/hop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/file", 302); });
+    auto toPlain = [this](const httplib::Request& req, httplib::Response& res) {
+      ++hits;
+      res.set_redirect(_plain.Url("/echo"), std::stoi(req.get_param_value("status")));
+    };
+    _tls->server().Get("/to-plain", toPlain);
+    _tls->server().Post("/to-plain", toPlain);
     _tls->Start();
   }
   void TearDown() override {
@@ -41,10 +51,13 @@ class DownloadTlsTest : public engine::testing::EngineTest {
     EngineTest::TearDown();
   }
   // One download of /file through the queue, to its end (bounded in real time).
-  std::shared_ptr<DownloadRequest> Download() {
-    auto request = std::make_shared<VeltoEngine::DownloadRequest_RemoteWCaching>();
+  template <typename T = VeltoEngine::DownloadRequest_RemoteWCaching>
+  std::shared_ptr<DownloadRequest> Download(const std::string& path = "/file",
+                                            const std::vector<VeltoEngine::FormDataEntry>& form = {}) {
+    auto request = std::make_shared<T>();
     request->requestName = "file";
-    request->requestUrl(_tls->Url("/file"));
+    request->requestUrl(_tls->Url(path));
+    request->formData = form;
     bool ended = false;
     request->onSuccessCallBack.Add([&](DownloadRequest&) { ended = true; });
     request->onFailCallback.Add([&](DownloadRequest&) { ended = true; });
@@ -57,6 +70,7 @@ class DownloadTlsTest : public engine::testing::EngineTest {
     EXPECT_TRUE(ended);
     return request;
   }
+  services_test::LoopbackServer _plain;
   std::unique_ptr<services_test::TlsLoopbackServer> _tls;
   std::atomic<int> hits{0};
 };
@@ -92,6 +106,33 @@ TEST_F(DownloadTlsTest, AnUntrustedCertificateIsRefusedAndNothingIsCached) {
     EXPECT_FALSE(fs::exists(request->persistantHeaderInfoFilePath()));
   }
   EXPECT_EQ(hits, 0);
+}
+
+// The internal analytics post (a form post that caches nothing) and a
+// cached download both stop at a redirect to http, whether it keeps the
+// method and body (307, 308) or turns them into a GET (302, 303); the plain
+// server never hears from them, and nothing is cached. A redirect that
+// stays on https is followed.
+TEST_F(DownloadTlsTest, ARedirectThatLeavesHttpsIsRefused) {
+  engine::WebRequest::SetCaFile(_tls->cert());
+  const auto followed = Download("/hop");
+  ASSERT_EQ(followed->_pCurrentStatus(), Status::SUCCEEDED) << followed->_pErrorString().value_or("");
+  EXPECT_EQ(*followed->_pResponseString(), kBody);
+
+  const std::vector<VeltoEngine::FormDataEntry> ids = {{"deviceID", "device-1", false}, {"userID", "user-1", false}};
+  for (const char* status : {"302", "303", "307", "308"}) {
+    SCOPED_TRACE(status);
+    const std::string path = std::string("/to-plain?status=") + status;
+    const auto post = Download<VeltoEngine::DownloadRequest_RemoteOnly>(path, ids);
+    EXPECT_EQ(post->_pCurrentStatus(), Status::FAILED);
+    EXPECT_EQ(post->_pErrorString().value_or(""), "A redirect that leaves https was refused");
+    const auto cached = Download(path);
+    EXPECT_EQ(cached->_pCurrentStatus(), Status::FAILED);
+    EXPECT_FALSE(fs::exists(cached->localFilePath()));
+    EXPECT_FALSE(fs::exists(cached->persistantHeaderInfoFilePath()));
+  }
+  EXPECT_EQ(_plain.Hits("/echo"), 0);
+  EXPECT_EQ(hits, 1 + 4 * 2 * 4);  // the followed hop, then four attempts each
 }
 
 }  // namespace

@@ -61,6 +61,14 @@ class LoopbackServer {
         return true;
       });
     });
+    // A body of unknown length, one byte every 100 ms, without end until released.
+    server.Get("/drip", [this](const httplib::Request&, httplib::Response& res) {
+      Hit("/drip");
+      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        for (int i = 0; i < 20 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return !release && sink.write("d", 1);
+      });
+    });
     // The first hit closes after 10 of 1000 announced bytes; later hits answer whole.
     server.Get("/drop-then-ok", [this](const httplib::Request&, httplib::Response& res) {
       if (Hit("/drop-then-ok") == 1) {
