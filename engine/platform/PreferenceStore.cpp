@@ -44,9 +44,6 @@ struct State {
   // writer, so nothing is written for as long as this store stays open.
   bool writesRefused = false;
   std::string refusedReason;
-  // The written file was moved or deleted while open; the next flush opens
-  // what is at the path now and writes every value again.
-  bool reopenPending = false;
   // A read-only store (or one in use by another process) is reported once.
   bool readOnlyReported = false;
 
@@ -114,7 +111,6 @@ bool ReopenMovedFile(State& s) {
   if (s.file && !LoadFile(s)) s.file.reset();
   if (!s.file) return false;
   if (s.file->IsUsedElsewhere()) {
-    s.reopenPending = false;
     s.writesRefused = true;
     s.refusedReason = s.file->ReadOnlyReason();
     ReportReadOnly(s);
@@ -124,7 +120,6 @@ bool ReopenMovedFile(State& s) {
     s.file.reset();
     return false;
   }
-  s.reopenPending = false;
   return true;
 }
 
@@ -248,12 +243,12 @@ bool PreferenceStore::Flush() {
     Log::Warning(std::string(LOG_TAG) + "Flush: " + s.path +
                  " was moved or deleted while open; writing every value again");
     s.file.reset();
-    s.reopenPending = true;
     s.eraseAllPending = true;
     for (const auto& entry : s.values) s.changed.insert(entry.first);
   }
   if (s.PendingCount() == 0) return true;
-  if (!s.writesRefused && !s.file && s.reopenPending && !ReopenMovedFile(s)) {
+  // Without a file and not refusing writes, the written file was moved away.
+  if (!s.writesRefused && !s.file && !ReopenMovedFile(s)) {
     Log::Error(std::string(LOG_TAG) + "Flush: " + s.path + " is not available; " + PendingFate(s));
     return false;
   }
