@@ -39,6 +39,11 @@ struct State {
   std::unique_ptr<PreferenceStoreFile> file;
   std::string path;
   bool started = false;
+  // Set when the open found no file it could both read and write: the
+  // values in memory may stand on defaults, or another process is the
+  // writer, so nothing is written for as long as this store stays open.
+  bool writesRefused = false;
+  std::string refusedReason;
   // A read-only store (or one in use by another process) is reported once.
   bool readOnlyReported = false;
 
@@ -52,12 +57,10 @@ State& TheState() {
 
 std::string DefaultPath() { return Paths::PersistentDataPath() + "/" + PreferenceStore::FILE_NAME; }
 
-// Opens the file and takes in its values, except for keys changed in
-// memory since: those are newer. When the file is opened late (it was out
-// of reach before), nothing set in the meantime is lost.
-bool OpenFile(State& s) {
-  s.file = PreferenceStoreFile::Open(s.path);
-  if (!s.file) return false;
+// Reads the file's values into memory, except for keys changed since the
+// store started: those are newer (only a file opened again after it was
+// moved away has any, and its values are all written again).
+bool LoadFile(State& s) {
   const bool loaded = s.file->LoadAll([&s](std::string key, PreferenceValue value) {
     if (s.eraseAllPending || s.changed.contains(key)) return;
     s.values.insert_or_assign(std::move(key), std::move(value));
@@ -65,13 +68,57 @@ bool OpenFile(State& s) {
   if (!loaded) {
     Log::Error(std::string(LOG_TAG) + "Open: cannot read " + s.path + ": " + s.file->LastError());
     s.file.reset();
+  }
+  return loaded;
+}
+
+void ReportReadOnly(State& s) {
+  if (s.readOnlyReported) return;
+  s.readOnlyReported = true;
+  Log::Warning(std::string(LOG_TAG) + "Open: " + s.path + " " + s.file->ReadOnlyReason() +
+               "; its values are read, but changes are not saved in this run");
+}
+
+// The open at start. Only a file that was read and can be written is ever
+// written: a store that could not be read may hold progress that the values
+// in memory, computed from defaults, would replace, and a read-only one may
+// be written by another process meanwhile. Either way this run writes
+// nothing to it, even once the file can be reached or written later.
+bool OpenFile(State& s) {
+  s.file = PreferenceStoreFile::Open(s.path);
+  if (s.file && !LoadFile(s)) s.file.reset();
+  if (!s.file) {
+    s.writesRefused = true;
+    s.refusedReason = "could not be read when it was opened";
+    Log::Error(std::string(LOG_TAG) + "Open: " + s.path +
+               " could not be read; the game goes on without its values and saves nothing to it in this run");
     return false;
   }
-  if (s.file->IsReadOnly() && !s.readOnlyReported) {
-    s.readOnlyReported = true;
-    Log::Warning(std::string(LOG_TAG) + "Open: " + s.path + " " + s.file->ReadOnlyReason() +
-                 "; its values are read, but changes are not saved" +
-                 (s.file->IsUsedElsewhere() ? std::string() : " until it can be written"));
+  if (s.file->IsReadOnly()) {
+    s.writesRefused = true;
+    s.refusedReason = s.file->ReadOnlyReason();
+    ReportReadOnly(s);
+  }
+  return true;
+}
+
+// The open after the written file was moved or deleted: this process was
+// the writer and its values came from the file, so they are written again
+// into whatever is at the path now, unless another process has become its
+// writer meanwhile.
+bool ReopenMovedFile(State& s) {
+  s.file = PreferenceStoreFile::Open(s.path);
+  if (s.file && !LoadFile(s)) s.file.reset();
+  if (!s.file) return false;
+  if (s.file->IsUsedElsewhere()) {
+    s.writesRefused = true;
+    s.refusedReason = s.file->ReadOnlyReason();
+    ReportReadOnly(s);
+    return true;
+  }
+  if (s.file->IsReadOnly()) {
+    s.file.reset();
+    return false;
   }
   return true;
 }
@@ -191,7 +238,7 @@ void PreferenceStore::DeleteAll() {
 
 bool PreferenceStore::Flush() {
   State& s = Started();
-  if (s.file && !s.file->StillAtPath()) {
+  if (s.file && !s.writesRefused && !s.file->StillAtPath()) {
     // Writes through the old connection would land in a file nobody reads.
     Log::Warning(std::string(LOG_TAG) + "Flush: " + s.path +
                  " was moved or deleted while open; writing every value again");
@@ -199,18 +246,16 @@ bool PreferenceStore::Flush() {
     s.eraseAllPending = true;
     for (const auto& entry : s.values) s.changed.insert(entry.first);
   }
-  // A read-only store is opened again, in case it can be written by now
-  // (what it held was read the first time; nothing is replaced by defaults).
-  if (s.file && s.file->IsReadOnly() && s.PendingCount() > 0) s.file.reset();
-  if (!s.file && !OpenFile(s)) {
+  if (s.PendingCount() == 0) return true;
+  // Without a file and not refusing writes, the written file was moved away.
+  if (!s.writesRefused && !s.file && !ReopenMovedFile(s)) {
     Log::Error(std::string(LOG_TAG) + "Flush: " + s.path + " is not available; " + PendingFate(s));
     return false;
   }
-  if (s.PendingCount() == 0) return true;
-  if (s.file->IsReadOnly()) {
+  if (s.writesRefused) {
     // Said once, at open; at quit the changes are lost, and that is said too.
     if (Application::hasQuit())
-      Log::Error(std::string(LOG_TAG) + "Flush: " + s.path + " " + s.file->ReadOnlyReason() + "; " + PendingFate(s));
+      Log::Error(std::string(LOG_TAG) + "Flush: " + s.path + " " + s.refusedReason + "; " + PendingFate(s));
     return false;
   }
   std::string error;

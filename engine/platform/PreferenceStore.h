@@ -14,6 +14,11 @@ namespace engine {
 // The file is <persistent data folder>/prefs.sqlite unless Open names
 // another, and is opened on first use. A damaged file is logged, kept under
 // another name and replaced by a fresh store. Main thread only.
+//
+// A stored value is never replaced by one computed without reading what the
+// file held: a store that was opened read-only (another process writes it,
+// or it cannot be written) or could not be read at all is not written until
+// it is closed, even once it could be; its flushes with changes fail.
 class PreferenceStore {
  public:
   static int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
@@ -29,13 +34,14 @@ class PreferenceStore {
   // Writes every change since the last successful flush in one
   // transaction. On failure (logged) the changes stay pending and the next
   // flush tries again. A crash at any moment leaves the file at its last
-  // flushed state or the one before.
+  // flushed state or the one before. False, writing nothing, while the
+  // store refuses writes (see above) and anything is changed.
   static bool Flush();
 
   // Uses the file at `path` from now on: any open file is closed first and
   // its unflushed changes are dropped, then the values are those of the
   // new file. False when no file could be opened; the values then live in
-  // memory and each Flush tries to open the file again.
+  // memory only, and nothing is written to the file until it is opened again.
   static bool Open(const std::string& path);
   // Closes the file and forgets the values (unflushed changes are dropped
   // with a warning). The next use opens the default file.

@@ -1,7 +1,9 @@
 #include "engine/platform/PreferenceStoreFile.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cctype>
@@ -9,6 +11,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -52,6 +55,50 @@ bool IsDamage(int code) {
 std::string Describe(sqlite3* db, int code) {
   const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
   return std::string(message != nullptr ? message : "unknown error") + " (code " + std::to_string(code) + ")";
+}
+
+// Why SQLite could not open `path` or one of its companion files: its own
+// message ("unable to open database file") names no cause, and the error
+// number it keeps can be that of a later fallback attempt.
+std::string CannotOpenCause(sqlite3* db, const std::string& path) {
+  std::error_code ec;
+  const std::string full = fs::absolute(path, ec).string();
+  const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  // Room is kept for the longest companion suffix, "-journal".
+  const size_t longest = vfs != nullptr && vfs->mxPathname > 8 ? static_cast<size_t>(vfs->mxPathname) - 8 : 0;
+  if (longest > 0 && full.size() > longest)
+    return "its path is " + std::to_string(full.size()) + " bytes long, and SQLite takes paths of up to " +
+           std::to_string(longest) + " bytes";
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string file = path + suffix;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+      if (errno != ENOENT) return file + ": " + std::strerror(errno);
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) return file + " is a folder";
+    if (!S_ISREG(info.st_mode)) return file + " is not a regular file";
+    if (::faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) != 0 &&
+        ::faccessat(AT_FDCWD, file.c_str(), R_OK, AT_EACCESS) != 0)
+      return file + ": " + std::strerror(errno);
+  }
+  const fs::path folder = fs::path(full).parent_path();
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return "cannot make files in " + folder.string() + ": " + std::strerror(errno);
+  const int error = db != nullptr ? sqlite3_system_errno(db) : 0;
+  return error != 0 ? std::string(std::strerror(error)) : std::string("no cause found");
+}
+
+// Describe, with the cause when SQLite could not open a file, or the
+// system's error behind a failed read or write (a full disk).
+std::string DescribeOpen(sqlite3* db, int code, const std::string& path) {
+  std::string text = Describe(db, code);
+  if ((code & 0xff) == SQLITE_CANTOPEN) {
+    text += ": " + CannotOpenCause(db, path);
+  } else if ((code & 0xff) == SQLITE_IOERR && db != nullptr && sqlite3_system_errno(db) != 0) {
+    text += ": " + std::string(std::strerror(sqlite3_system_errno(db)));
+  }
+  return text;
 }
 
 // Runs a statement that yields at most one row and returns its first column.
@@ -159,6 +206,19 @@ bool Exists(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+// Anything at the write-ahead log's path but an empty file may hold changes
+// that the file itself lacks.
+bool LogMayHoldChanges(const std::string& path) {
+  std::error_code ec;
+  const fs::path log = path + "-wal";
+  const fs::file_status status = fs::symlink_status(log, ec);
+  // A missing file comes with an error code as well.
+  if (status.type() == fs::file_type::not_found) return false;
+  if (ec || !fs::is_regular_file(status)) return true;
+  const std::uintmax_t size = fs::file_size(log, ec);
+  return ec || size > 0;
+}
+
 // The damaged file keeps its bytes under a new name next to it. Its journal
 // files go with it: a stale write-ahead log left behind would be replayed
 // into the fresh file.
@@ -214,6 +274,12 @@ struct PreferenceStoreFile::Attempt {
   std::string reason;
 };
 
+PreferenceStoreFile::EFailure PreferenceStoreFile::Classify(int code) {
+  if (IsDamage(code)) return EFailure::DAMAGED;
+  const int primary = code & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? EFailure::BUSY : EFailure::UNAVAILABLE;
+}
+
 void PreferenceStoreFile::StatementDeleter::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 PreferenceStoreFile::PreferenceStoreFile(std::string path, sqlite3* db) : _path(std::move(path)), _db(db) {}
@@ -255,7 +321,9 @@ std::unique_ptr<PreferenceStoreFile> PreferenceStoreFile::Open(const std::string
   }
   Attempt first = TryOpen(path, EMode::READ_WRITE);
   if (first.file) {
-    first.file->_lock = std::move(lock);
+    // A file that turned out read-only is never written by this process:
+    // the lock is left for the next one, which may be able to write it.
+    if (!first.file->IsReadOnly()) first.file->_lock = std::move(lock);
     return std::move(first.file);
   }
   if (first.failure != EFailure::DAMAGED) {
@@ -265,7 +333,6 @@ std::unique_ptr<PreferenceStoreFile> PreferenceStoreFile::Open(const std::string
     std::unique_ptr<PreferenceStoreFile> readOnly = Exists(path) ? OpenReadOnly(path, reason) : nullptr;
     if (readOnly) {
       readOnly->_readOnlyReason = "cannot be written (" + first.reason + ")";
-      readOnly->_lock = std::move(lock);
       return readOnly;
     }
     Log::Error(std::string(LOG_TAG) + "Open: cannot open " + path + ": " + first.reason);
@@ -289,9 +356,12 @@ std::unique_ptr<PreferenceStoreFile> PreferenceStoreFile::Open(const std::string
 
 std::unique_ptr<PreferenceStoreFile> PreferenceStoreFile::OpenReadOnly(const std::string& path, std::string& reason) {
   Attempt attempt = TryOpen(path, EMode::READ_ONLY);
-  // Without a write-ahead log beside it the file holds everything, and
-  // reading it as immutable needs no shared-memory file.
-  if (!attempt.file && attempt.failure != EFailure::DAMAGED && !Exists(path + "-wal"))
+  // Without a write-ahead log that holds anything the file holds
+  // everything, and reading it as immutable needs no shared-memory file. An
+  // empty log is what a read-write open on a full disk leaves behind.
+  // Not while another connection holds the file locked: it may be changing
+  // the file under a reader that takes it as unchanging.
+  if (!attempt.file && attempt.failure == EFailure::UNAVAILABLE && !LogMayHoldChanges(path))
     attempt = TryOpen(path, EMode::IMMUTABLE);
   if (!attempt.file) reason = attempt.reason;
   return std::move(attempt.file);
@@ -321,8 +391,8 @@ PreferenceStoreFile::Attempt PreferenceStoreFile::TryOpen(const std::string& pat
   std::unique_ptr<PreferenceStoreFile> file(new PreferenceStoreFile(path, db));
   file->_readOnly = mode != EMode::READ_WRITE;
   if (rc != SQLITE_OK) {
-    attempt.failure = IsDamage(rc) ? EFailure::DAMAGED : EFailure::UNAVAILABLE;
-    attempt.reason = Describe(db, rc);
+    attempt.failure = Classify(rc);
+    attempt.reason = DescribeOpen(db, rc, path);
     return attempt;
   }
   attempt.failure = file->Configure(attempt.reason);
@@ -337,8 +407,8 @@ PreferenceStoreFile::EFailure PreferenceStoreFile::Configure(std::string& reason
   // write-ahead log into it: a damaged file is set aside as it was found.
   sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   auto failure = [&](int rc) {
-    reason = Describe(_db, rc);
-    return IsDamage(rc) ? EFailure::DAMAGED : EFailure::UNAVAILABLE;
+    reason = DescribeOpen(_db, rc, _path);
+    return Classify(rc);
   };
 
   std::string check;
@@ -391,7 +461,7 @@ PreferenceStoreFile::EFailure PreferenceStoreFile::Configure(std::string& reason
     if ((rc = Exec(_db, create)) != SQLITE_OK) {
       reason = Describe(_db, rc);
       Exec(_db, "ROLLBACK");
-      return IsDamage(rc) ? EFailure::DAMAGED : EFailure::UNAVAILABLE;
+      return Classify(rc);
     }
     // One flush of the log and one of the file (and their folder), instead
     // of one per step of the set-up.

@@ -30,8 +30,10 @@ class PreferenceStoreFile {
   //
   // One process writes a file at a time: the first takes a lock next to it
   // (PATH.lock); a second opens the file read-only and is told it is used
-  // elsewhere. A file that exists but cannot be written (a read-only or
-  // full folder) is opened read-only too, so that its values are still read.
+  // elsewhere. A file that exists but cannot be written (a read-only file or
+  // folder, a full disk) is opened read-only too, so that its values are
+  // still read; a read-only file does not keep the lock. A file SQLite
+  // cannot open is reported with the cause found.
   static std::unique_ptr<PreferenceStoreFile> Open(const std::string& path);
   ~PreferenceStoreFile();
   PreferenceStoreFile(const PreferenceStoreFile&) = delete;
@@ -73,7 +75,8 @@ class PreferenceStoreFile {
     void operator()(sqlite3_stmt* statement) const;
   };
   using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-  enum class EFailure { NONE, DAMAGED, UNAVAILABLE };
+  // BUSY: another connection holds the file locked.
+  enum class EFailure { NONE, DAMAGED, UNAVAILABLE, BUSY };
   // IMMUTABLE reads a file whose folder cannot be written, where SQLite
   // cannot make the shared-memory file a write-ahead-logged store needs.
   enum class EMode { READ_WRITE, READ_ONLY, IMMUTABLE };
@@ -81,6 +84,7 @@ class PreferenceStoreFile {
 
   PreferenceStoreFile(std::string path, sqlite3* db);
   static Attempt TryOpen(const std::string& path, EMode mode);
+  static EFailure Classify(int code);
   static std::unique_ptr<PreferenceStoreFile> OpenReadOnly(const std::string& path, std::string& reason);
   EFailure Configure(std::string& reason);
   bool PrepareAll(std::string& reason);

@@ -95,7 +95,15 @@ void LevelController::IncrementLevelIndex() {
   Save();
 }
 
-void LevelController::Save() { SaveDataFacade::SetInt(GlobalDefines::SK_LEVEL_INDEX, _currentLevelIndex); }
+// The index is the player's progress: it is made durable at once, by saving
+// the global group (one flush of its backend), rather than at the next app
+// close, which a crash or a kill never reaches. An unchanged index has
+// nothing to flush and costs nothing.
+void LevelController::Save() {
+  if (!SaveDataFacade::SetInt(GlobalDefines::SK_LEVEL_INDEX, _currentLevelIndex)) return;
+  if (const std::shared_ptr<VeltoEngine::SaveData::SaveDataGroup> global = SaveDataFacade::_pGlobalGroup())
+    global->Save(nullptr);
+}
 
 float LevelController::GetMultiplerForCurrentLevel() const {
   const int64_t entry = static_cast<int64_t>(_currentLevelIndex) + 1;

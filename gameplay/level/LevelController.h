@@ -33,6 +33,8 @@ class LevelController final : public VeltoMonoSingleton<LevelController> {
   void LoadLevel();
   void LoadHome();
   void IncrementLevelIndex();
+  // Stores the index and saves the global group at once, so a completed
+  // level outlives a crash before the next app close.
   void Save();
   // The pickup pause in seconds for the current level.
   float GetMultiplerForCurrentLevel() const;

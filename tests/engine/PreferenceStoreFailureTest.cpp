@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -6,6 +8,7 @@
 #include <vector>
 
 #include "PreferenceStoreTestSupport.h"
+#include "engine/testing/ChildProcess.h"
 
 namespace {
 
@@ -118,7 +121,7 @@ TEST_F(PreferenceStoreFailures, DatabaseOfAnotherKindIsKeptAsideUnchanged) {
   ExpectFreshStoreWorks();
 }
 
-TEST_F(PreferenceStoreFailures, FileThatCannotBeOpenedIsReportedAndFlushRetries) {
+TEST_F(PreferenceStoreFailures, FileThatCannotBeOpenedIsReportedAndNotWrittenLaterInTheRun) {
   fs::create_directories(StorePath());  // something that is not a file sits at the path
 
   EXPECT_EQ(PreferenceStore::GetInt("a", -1), -1);
@@ -127,17 +130,82 @@ TEST_F(PreferenceStoreFailures, FileThatCannotBeOpenedIsReportedAndFlushRetries)
                              "[PreferenceStore] Open: cannot open " + StorePath() + ": it is not a regular file"));
   PreferenceStore::SetInt("a", 5);
   EXPECT_FALSE(PreferenceStore::Flush());
-  EXPECT_TRUE(log().Contains(LogType::Error, "[PreferenceStore] Flush: " + StorePath() +
-                                                 " is not available; 1 changes kept for the next flush"));
   EXPECT_EQ(PreferenceStore::GetInt("a"), 5);
   EXPECT_TRUE(fs::is_directory(StorePath())) << "what is in the way is not moved";
   EXPECT_TRUE(prefs_test::Siblings(StorePath(), ".damaged-").empty());
 
+  // A store may appear at the path meanwhile; this run never read it.
   fs::remove(StorePath());
-  EXPECT_TRUE(PreferenceStore::Flush());
-  EXPECT_TRUE(PreferenceStore::IsOpen());
+  EXPECT_FALSE(PreferenceStore::Flush());
+  EXPECT_FALSE(fs::exists(StorePath()));
   Restart();
-  EXPECT_EQ(PreferenceStore::GetInt("a"), 5);
+  EXPECT_EQ(PreferenceStore::GetInt("a", -1), -1);
+  PreferenceStore::SetInt("a", 6);
+  EXPECT_TRUE(PreferenceStore::Flush()) << "the next run makes the store";
+}
+
+// SQLite says only "unable to open database file"; the report says why.
+TEST_F(PreferenceStoreFailures, AStoreThatSqliteCannotOpenIsReportedWithItsCause) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> prepare;  // the store's path
+    std::function<std::string(const std::string& path)> cause;
+    bool unprivileged = false;             // opened by a child that gives up root
+  };
+  const std::vector<Case> cases = {
+      {"a path longer than SQLite takes",
+       [this] {
+         fs::path folder = dataFolder() / "long";
+         while (folder.string().size() < 560) folder /= std::string(60, 'd');
+         return (folder / PreferenceStore::FILE_NAME).string();
+       },
+       [](const std::string& path) {
+         return "its path is " + std::to_string(path.size()) + " bytes long, and SQLite takes paths of up to ";
+       }},
+      {"a write-ahead log that is a folder",
+       [this] {
+         const std::string path = (dataFolder() / "folder-log" / PreferenceStore::FILE_NAME).string();
+         EXPECT_TRUE(PreferenceStore::Open(path));
+         PreferenceStore::SetInt("a", 1);
+         EXPECT_TRUE(PreferenceStore::Flush());
+         PreferenceStore::Close();
+         fs::create_directory(path + "-wal");
+         return path;
+       },
+       [](const std::string& path) { return path + "-wal is a folder"; }},
+      {"a folder the game may not write",
+       [this] {
+         const fs::path folder = dataFolder() / "locked";
+         fs::create_directories(folder);
+         EXPECT_EQ(::chmod(dataFolder().c_str(), 0755), 0);
+         EXPECT_EQ(::chmod(folder.c_str(), 0555), 0);
+         return (folder / PreferenceStore::FILE_NAME).string();
+       },
+       [](const std::string& path) {
+         return "cannot make files in " + fs::path(path).parent_path().string() + ": Permission denied";
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log().Clear();
+    const std::string path = c.prepare();
+    const std::string expected = "[PreferenceStore] Open: cannot open " + path + ": unable to open database file";
+    std::string report;
+    if (c.unprivileged) {
+      engine::testing::ChildProcess child(engine::testing::HelperProgram("pref_store_child"), {path, "nobody", "open"});
+      EXPECT_EQ(child.Wait(), 0) << child.output();
+      report = child.output();
+      EXPECT_NE(report.find("open=false"), std::string::npos) << report;
+    } else {
+      EXPECT_FALSE(PreferenceStore::Open(path));
+      for (const auto& entry : log().Entries())
+        if (entry.type == LogType::Error) report += entry.message + "\n";
+    }
+    EXPECT_NE(report.find(expected), std::string::npos) << report;
+    EXPECT_NE(report.find(c.cause(path)), std::string::npos) << report;
+    PreferenceStore::Close();
+  }
 }
 
 TEST_F(PreferenceStoreFailures, FlushBlockedByAnotherWriterFailsAndLaterSucceeds) {
@@ -177,14 +245,15 @@ TEST_F(PreferenceStoreFailures, LockedFileIsNotTakenForDamageAndNothingIsLost) {
   PreferenceStore::SetInt("new", 4);
   EXPECT_FALSE(PreferenceStore::Flush());
 
+  // Once the file can be reached, what this run did without reading it
+  // still does not replace what it holds.
   other.reset();
-  EXPECT_TRUE(PreferenceStore::Flush());
-  EXPECT_EQ(PreferenceStore::GetInt("kept"), 1) << "the file's values join the ones set meanwhile";
+  EXPECT_FALSE(PreferenceStore::Flush());
   Restart();
   EXPECT_EQ(PreferenceStore::GetInt("kept"), 1);
-  EXPECT_FALSE(PreferenceStore::HasKey("deleted later"));
-  EXPECT_EQ(PreferenceStore::GetInt("changed later"), 30);
-  EXPECT_EQ(PreferenceStore::GetInt("new"), 4);
+  EXPECT_EQ(PreferenceStore::GetInt("deleted later"), 2);
+  EXPECT_EQ(PreferenceStore::GetInt("changed later"), 3);
+  EXPECT_FALSE(PreferenceStore::HasKey("new"));
   EXPECT_TRUE(prefs_test::Siblings(StorePath(), ".damaged-").empty());
 }
 

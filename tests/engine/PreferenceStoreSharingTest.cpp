@@ -47,20 +47,28 @@ class PreferenceStoreSharing : public prefs_test::PreferenceStoreTest {
   }
 };
 
-TEST_F(PreferenceStoreSharing, ReadOnlyFolderIsReadAndItsStoreNeverReplacedByDefaults) {
+TEST_F(PreferenceStoreSharing, ReadOnlyFolderIsReadAndNotWrittenLaterInTheRun) {
   const std::string path = MakeStoreWithLevel8("readonly");
   ASSERT_EQ(::chmod(fs::path(path).parent_path().c_str(), 0555), 0);
   // Reads the level, raises it while the folder refuses writes, flushes
-  // twice, then once the folder can be written again.
+  // twice, then once more after the folder can be written again: another
+  // process could have become the store's writer meanwhile, so this run
+  // never writes.
   ChildProcess child(HelperProgram("pref_store_child"),
                      {path, "nobody", "open", "get:level", "inc:level", "flush", "flush", "writable", "flush"});
   EXPECT_EQ(child.Wait(), 0) << child.output();
   const std::string& out = child.output();
   EXPECT_NE(out.find("level=8"), std::string::npos) << "the saved level is read: " << out;
-  EXPECT_NE(out.find("flush=false\nflush=false\nflush=true"), std::string::npos) << out;
+  EXPECT_NE(out.find("flush=false\nflush=false\nflush=false"), std::string::npos) << out;
   EXPECT_EQ(Occurrences(out, "cannot be written"), 1u) << "said once: " << out;
-  EXPECT_EQ(Occurrences(out, "changes are not saved until it can be written"), 1u) << out;
+  EXPECT_EQ(Occurrences(out, "changes are not saved in this run"), 1u) << out;
   RawDatabase stored(path);
+  EXPECT_EQ(stored.Text("SELECT value FROM prefs WHERE key = 'level'"), "8");
+
+  // The next run, in a folder it can write, is the writer.
+  ChildProcess next(HelperProgram("pref_store_child"), {path, "nobody", "open", "inc:level", "flush"});
+  EXPECT_EQ(next.Wait(), 0) << next.output();
+  EXPECT_NE(next.output().find("flush=true"), std::string::npos) << next.output();
   EXPECT_EQ(stored.Text("SELECT value FROM prefs WHERE key = 'level'"), "9") << "8 read, raised by one";
 }
 
@@ -94,7 +102,10 @@ TEST_F(PreferenceStoreSharing, ASecondProcessReadsTheStoreButNeverWritesIt) {
 }
 
 TEST_F(PreferenceStoreSharing, AFailedFlushWhileQuittingSaysTheChangesAreLost) {
-  fs::create_directories(StorePath());  // something that is not a file sits at the path
+  PreferenceStore::SetInt("a", 1);
+  ASSERT_TRUE(PreferenceStore::Flush());
+  RawDatabase other(StorePath());
+  other.Exec("BEGIN IMMEDIATE");  // another writer keeps the file busy
   PreferenceStore::SetInt("a", 5);
   EXPECT_FALSE(PreferenceStore::Flush());
   EXPECT_TRUE(log().Contains(LogType::Error, "1 changes kept for the next flush"));
@@ -103,6 +114,7 @@ TEST_F(PreferenceStoreSharing, AFailedFlushWhileQuittingSaysTheChangesAreLost) {
   EXPECT_FALSE(PreferenceStore::Flush());
   EXPECT_TRUE(log().Contains(LogType::Error, "1 changes are lost (the game is quitting)"));
   EXPECT_FALSE(log().Contains("kept for the next flush"));
+  other.Exec("ROLLBACK");
 }
 
 TEST_F(PreferenceStoreSharing, ARowThatHoldsNoValidValueIsReportedByItsKey) {

@@ -3,11 +3,13 @@
 // levels that fail to load or are refused.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../engine/PreferenceStoreTestSupport.h"
 #include "GameFlowSupport.h"
 #include "engine/content/Content.h"
 #include "engine/core/Log.h"
@@ -19,7 +21,14 @@
 namespace gameflow {
 namespace {
 
-class LevelSequenceTest : public GameFlowTest {};
+class LevelSequenceTest : public GameFlowTest {
+ protected:
+  // "LEVEL_INDEX" as the preference file holds it, read by another connection.
+  static std::optional<std::string> IndexOnDisk() {
+    prefs_test::RawDatabase file(engine::PreferenceStore::FilePath());
+    return file.Text("SELECT value FROM prefs WHERE key = ?1", LEVEL_INDEX_KEY);
+  }
+};
 
 TEST_F(LevelSequenceTest, PlaysFromTheTitleThroughContinueAndResumesAfterARestart) {
   StartGame();
@@ -33,6 +42,7 @@ TEST_F(LevelSequenceTest, PlaysFromTheTitleThroughContinueAndResumesAfterARestar
 
   ASSERT_TRUE(Press(complete->_continueButton));
   EXPECT_EQ(StoredIndex(), 1);  // stored before the next level loads
+  EXPECT_EQ(IndexOnDisk(), "1") << "durable at once, not at the next app close";
   ASSERT_TRUE(StepUntil([] { return ObjectivesShowing(); }));
   EXPECT_EQ(ActiveSceneName(), "ZerkLevel2");
   EXPECT_FALSE(complete->_pIsShowing());
@@ -58,6 +68,7 @@ TEST_F(LevelSequenceTest, ContinueOnTheLastLevelGoesToTheTitleAndTheNextStartPla
   ASSERT_TRUE(Press(ScreenOverlayLevelComplete::_pInstance()->_continueButton));
   ASSERT_TRUE(StepUntil([] { return TitleShowing(); }));
   EXPECT_EQ(StoredIndex(), 0);
+  EXPECT_EQ(IndexOnDisk(), "0");
   EXPECT_EQ(LevelController::_pInstance()->_pCurrentLevelIndex(), 0);
   EXPECT_TRUE(LevelController::_pInstance()->_pLevelLinePaths().empty());
   PressTitleStart();

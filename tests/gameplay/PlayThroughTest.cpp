@@ -5,6 +5,7 @@
 // writes (a plain SQLite connection), and the same data folder used again
 // by later runs.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -143,6 +144,28 @@ TEST_F(PlayThroughProcessTest, EachRestartResumesAtTheStoredLevel) {
     EXPECT_EQ(StoredIndex(), std::to_string(next));
     EXPECT_EQ(StoredTutorial(), "1");
   }
+}
+
+// Killed right after a level's continue has stored the next index: each
+// completed level is on disk already, not held in memory for an app close
+// that a kill never reaches.
+TEST_F(PlayThroughProcessTest, EveryCompletedLevelOutlivesAKill) {
+  ASSERT_GE(LevelsInTheBuild(), 3);
+  engine::testing::ChildProcess child(GAME_EXECUTABLE, {"--headless", "--play-through", "--data-folder", saves().string()});
+  ASSERT_TRUE(child.WaitForOutput("\"saved_level_index\": 2", 240)) << child.output();
+  child.Signal(SIGKILL);
+  EXPECT_EQ(child.Wait(), 128 + SIGKILL);
+  // The child may have gone on a little before the kill landed.
+  int lastReported = -1;
+  std::istringstream lines(child.output());
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("outcome: ", 0) == 0)
+      lastReported = nlohmann::json::parse(line.substr(9), nullptr, false).value("saved_level_index", -1);
+  ASSERT_GE(lastReported, 2) << child.output();
+  const std::optional<std::string> stored = StoredIndex();
+  ASSERT_TRUE(stored.has_value()) << "nothing of the completed levels reached the file";
+  EXPECT_GE(std::stoi(*stored), lastReported);
+  EXPECT_EQ(StoredTutorial(), "1") << "the tutorial finished on level 1 is kept too";
 }
 
 // Runs the play-through inside the test on a copy of the shipped content.

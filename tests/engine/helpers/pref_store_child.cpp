@@ -6,12 +6,16 @@
 //   inc:KEY    set KEY to its value plus one
 //   flush      print flush=true or flush=false
 //   writable   let the store's folder be written
+//   set:KEY=N  set KEY to N
+//   await:FILE say "waiting" and wait until FILE exists (the parent's go)
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "engine/platform/PreferenceStore.h"
 
@@ -45,6 +49,16 @@ int main(int argc, char** argv) {
       Report(std::string("flush=") + (PreferenceStore::Flush() ? "true" : "false"));
     } else if (step == "writable") {
       if (::chmod(std::filesystem::path(path).parent_path().c_str(), 0755) != 0) return 5;
+    } else if (step.rfind("set:", 0) == 0 && step.find('=') != std::string::npos) {
+      const size_t equals = step.find('=');
+      PreferenceStore::SetInt(step.substr(4, equals - 4), std::stoi(step.substr(equals + 1)));
+    } else if (step.rfind("await:", 0) == 0) {
+      Report("waiting");
+      // The parent creates the file; a parent that died leaves no one to wait for.
+      while (!std::filesystem::exists(step.substr(6))) {
+        if (::getppid() == 1) return 6;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
     } else {
       return 1;
     }
