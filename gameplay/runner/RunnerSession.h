@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,9 @@ class RunnerSession {
 
   // The build's first scene and the first frame, whose app-open event loads the save data.
   void Boot();
+  // Steps until `done` holds, at most `limit` frames; false when it never
+  // does, with `error` set when a signal asked the run to stop.
+  bool StepUntilOrStopped(const std::function<bool()>& done, int limit, std::string& error);
   // Steps until the title shows its start button; false with `error` when it never does.
   bool WaitForTitle(std::string& error);
   bool PressTitleStart();
