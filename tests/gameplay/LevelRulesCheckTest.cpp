@@ -112,8 +112,9 @@ class LevelRulesCheckTest : public engine::testing::EngineTest {
     const fs::path root = dataFolder() / "content";
     fs::remove_all(root / "scenes");
     fs::create_directories(root / "scenes");
-    if (!fs::exists(root / "templates"))
-      fs::copy(fs::path(engine::Paths::ContentPath()) / "templates", root / "templates", fs::copy_options::recursive);
+    for (const char* folder : {"templates", "assets"})
+      if (!fs::exists(root / folder))
+        fs::copy(fs::path(engine::Paths::ContentPath()) / folder, root / folder, fs::copy_options::recursive);
     std::ofstream(root / "scenes" / "build.json") << R"({"scenes": )" + build.list + "}";
     std::ofstream(root / "scenes" / "FrontEnd.scene.json") << build.title;
     std::ofstream(root / "scenes" / "ZerkLevel1.scene.json") << LevelScene({});
@@ -197,6 +198,9 @@ TEST_F(LevelRulesCheckTest, TheListTheSceneFilesAndTheSequencerTablesCoverEveryL
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rule);
+    // The title's sequencer outlives its scene: each build starts afresh.
+    TearDown();
+    SetUp();
     const std::vector<LevelRulesCheck::Finding> findings = CheckBuildWith(LevelScene({}), c.build);
     const bool named = std::any_of(findings.begin(), findings.end(), [&](const LevelRulesCheck::Finding& f) {
       return f.level == c.level && f.rule.find(c.rule) != std::string::npos;

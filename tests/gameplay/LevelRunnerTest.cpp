@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/Content.h"
 #include "engine/platform/Paths.h"
 #include "engine/testing/EngineTest.h"
@@ -79,6 +81,8 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
       {6, "ZerkLevel6.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", 0, "--"},
       // Driven across the oil slick, the red forklift spins and slides off the floor.
       {7, "ZerkLevel7.fail-oil-slick.json", "GAME_OVER", "BOUNDS", 0, "-++"},
+      // The same slick met on the way to both red stacks; tapping the forklift ends the spin.
+      {7, "ZerkLevel7.oil-slick-recovered.json", "LEVEL_COMPLETE", nullptr, 3, "+++"},
       // The straight diagonal to the red conveyor runs into an explosive box.
       {8, "ZerkLevel8.fail-explosive.json", "GAME_OVER", "EXPLOSIVE", 0, "--"},
       // Without that pickup the green forklift reaches the crossing with the blue one.
@@ -111,6 +115,46 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
         EXPECT_LT(d.count, d.required) << "colour " << d.colour;
       }
     }
+  }
+}
+
+// The taps of a solution reach the forklift as a finger's presses: the red
+// forklift of the recovered oil-slick solution spins and is tapped out of
+// it; without the taps the same paths slide it off the floor.
+TEST_F(LevelRunnerTest, TapsEndASpinOnOilAndTheForkliftDrivesOn) {
+  const fs::path recovered = ShippedContent() / "levels" / "ZerkLevel7.oil-slick-recovered.json";
+  std::ifstream in(recovered);
+  nlohmann::json untapped = nlohmann::json::parse(in);
+  ASSERT_TRUE(untapped.contains("taps"));
+  untapped.erase("taps");
+  const struct {
+    bool tapped;
+    const char* state;
+  } cases[] = {{true, "LEVEL_COMPLETE"}, {false, "GAME_OVER"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tapped ? "tapped" : "untapped");
+    TearDown();
+    SetUp();
+    const fs::path withoutTaps = dataFolder() / "untapped.json";
+    std::ofstream(withoutTaps) << untapped.dump();
+    LevelRunner::Options options;
+    options.level = 7;
+    options.solution = c.tapped ? recovered : withoutTaps;
+    bool spun = false;
+    bool recoveredFromSpin = false;
+    options.onFrame = [&](int, double) {
+      for (const ForkLift* forkLift : engine::FindObjectsOfType<ForkLift>()) {
+        if (forkLift->GetName() != "ForkLiftRed") continue;
+        spun = spun || forkLift->_pState() == ForkLift::EState::SPIN;
+        recoveredFromSpin = recoveredFromSpin || forkLift->_pState() == ForkLift::EState::CONTROL_SPIN;
+      }
+    };
+    LevelRunner::Outcome outcome;
+    std::string error;
+    ASSERT_TRUE(LevelRunner::Play(options, outcome, error)) << error;
+    EXPECT_TRUE(spun);
+    EXPECT_EQ(recoveredFromSpin, c.tapped);
+    EXPECT_EQ(outcome.state, c.state);
   }
 }
 
@@ -310,11 +354,11 @@ TEST_F(BrokenLevelTest, ASolutionNamingAnUnknownForkliftIsRefused) {
 // out of the build.
 TEST_F(BrokenLevelTest, LevelsBreakingOnlyTheAuthoringRulesArePlayed) {
   const std::string second =
-      R"(, {"name": "ForkLiftBlue", "template": "ForkLift", "transform": {"position": [0, 0, -6]},
+      R"({"name": "ForkLiftBlue", "template": "ForkLift", "transform": {"position": [0, 0, -6]},
            "components": [{"type": "ForkLift", "id": 200, "fields": {"_colour": "BLUE"}}]},
          {"name": "PathBlue", "components": [{"type": "LineRenderer"}, {"type": "LineDrawer", "id": 210}]},
          {"name": "ConveyorBlue", "template": "Conveyor", "transform": {"position": [6, 0, -6]},
-          "components": [{"type": "Conveyor", "id": 220}]})";
+          "components": [{"type": "Conveyor", "id": 220}]}, )";
   auto objective = [](const char* colour, int required, int ids) {
     return std::string(R"({"_boxColour": ")") + colour + R"(", "_requiredBoxes": )" + std::to_string(required) +
            R"(, "_forkLift": {"ref": )" + std::to_string(ids) + R"(}, "_lineDrawer": {"ref": )" +
@@ -327,7 +371,7 @@ TEST_F(BrokenLevelTest, LevelsBreakingOnlyTheAuthoringRulesArePlayed) {
       {"an objective of no boxes", Scene("[" + objective("RED", 0, 100) + "]")},
       {"two objectives of one colour", [&] {
          std::string scene = Scene("[" + objective("RED", 1, 100) + ", " + objective("RED", 1, 200) + "]");
-         return scene.insert(scene.find(R"(, {"name": "ShowInGameScreen")"), second);
+         return scene.insert(scene.find(R"({"name": "ShowInGameScreen")"), second);
        }()},
   };
   for (const auto& c : cases) {
