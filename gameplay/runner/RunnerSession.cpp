@@ -4,8 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/content/Content.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/SimulatedInput.h"
@@ -93,11 +95,20 @@ bool RunnerSession::PressTitleStart() { return _driver.Press(ScreenFrontEnd::_pI
 
 bool RunnerSession::WaitForObjectives(const std::string& sceneName, std::string& error) {
   // The level scene loads behind the loading screen; its controller waits
-  // for the in-game screen and shows the objectives.
+  // for the in-game screen and shows the objectives. A scene file that does
+  // not load (malformed, truncated, too deep) is reported by the loader
+  // with the file's name; the wait ends there.
   _refusal.clear();
   _levelFirstFrame = 0;
+  engine::LogCapture loadLog;
+  auto loadFailed = [&] {
+    if (GameController::_pExists()) return false;
+    for (const engine::LogCapture::Entry& entry : loadLog.Entries())
+      if (entry.type == engine::LogType::Error && entry.message.find(sceneName) != std::string::npos) return true;
+    return false;
+  };
   auto objectivesShown = [&] {
-    if (!_refusal.empty()) return true;
+    if (!_refusal.empty() || loadFailed()) return true;
     if (!GameController::_pExists()) return false;
     if (_levelFirstFrame == 0) _levelFirstFrame = _driver._pFrames();
     const ScreenInGame* screen = ScreenInGame::_pInstance();
@@ -110,9 +121,12 @@ bool RunnerSession::WaitForObjectives(const std::string& sceneName, std::string&
     error = _refusal;
     return false;
   }
-  if (!shown) {
-    error = "level scene " + sceneName + " did not reach its objectives" +
+  if (loadFailed() || !shown) {
+    const auto file = engine::Content::FilePath("scenes", sceneName, ".scene.json");
+    error = "level scene " + (file ? file->string() : sceneName) + " did not reach its objectives" +
             (GameController::_pExists() ? "" : " (no GameController)");
+    for (const engine::LogCapture::Entry& entry : loadLog.Entries())
+      if (entry.type == engine::LogType::Error) error += "; " + entry.message;
     return false;
   }
   if (ActiveSceneName() != sceneName) {

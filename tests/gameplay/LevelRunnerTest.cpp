@@ -322,6 +322,29 @@ TEST_F(BrokenLevelTest, ALevelLackingWhatTheControllerReadsIsRefusedByName) {
   }
 }
 
+// A level file that is truncated, no scene at all or far too large: the
+// runner refuses it at once, naming the file and what is wrong with it.
+TEST_F(BrokenLevelTest, AMalformedTruncatedOrOversizedLevelFileIsRefusedNamingIt) {
+  const struct {
+    std::string scene;
+    const char* reason;
+  } cases[] = {
+      {R"({"objects": [{"name": "Main Camera", "components": [{"type": "Cam)", "malformed JSON"},
+      {"[1, 2, 3]", "ZerkLevel1"},
+      {"{\"objects\": " + std::string(100000, '[') + std::string(100000, ']') + "}", "nested more than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    TearDown();
+    SetUp();
+    UseLevel(c.scene);
+    const std::string error = Refusal();
+    EXPECT_NE(error.find("ZerkLevel1"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_LT(engine::Time::time(), 30.0) << "the runner waited for the level instead of refusing it";
+  }
+}
+
 // Played as the game plays it (no runner), a refused level goes back to the
 // title scene instead of hanging.
 TEST_F(BrokenLevelTest, TheGameLeavesARefusedLevelForTheTitle) {
