@@ -108,7 +108,22 @@ std::optional<PlayThrough::Options> PlayThrough::ParseArguments(int argc, char**
 bool PlayThrough::Run(const Options& options, Result& result, std::string& error,
                       const std::function<void(const LevelResult&)>& onLevel) {
   result = Result{};
-  const QuitAtEnd quitAtEnd;
+  bool played = false;
+  {
+    const QuitAtEnd quitAtEnd;
+    played = PlayLevels(options, result, error, onLevel);
+  }
+  // The quit has written the save data, or failed to.
+  result.savedLevelIndex = LevelIndexOnFile();
+  if (!played && RunnerProcess::StopRequested(error)) {
+    result.endScene = RunnerSession::ActiveSceneName();
+    result.stoppedBy = engine::Application::quitReason();
+  }
+  return played;
+}
+
+bool PlayThrough::PlayLevels(const Options& options, Result& result, std::string& error,
+                             const std::function<void(const LevelResult&)>& onLevel) {
   RunnerSession session(options.headless);
   session.Boot();
   if (!session.WaitForTitle(error)) return false;
@@ -196,11 +211,7 @@ int PlayThrough::Main(int argc, char** argv) {
   Result result;
   const bool played =
       Run(*options, result, error, [](const LevelResult& level) { std::cout << level.ToLine() << std::endl; });
-  // Run has quit the game, which wrote its save data, or failed to.
-  result.savedLevelIndex = LevelIndexOnFile();
-  if (!played && RunnerProcess::StopRequested(error)) {
-    result.endScene = RunnerSession::ActiveSceneName();
-    result.stoppedBy = engine::Application::quitReason();
+  if (!result.stoppedBy.empty()) {
     std::cout << result.ToLine() << std::endl;
     std::cerr << DEBUG_LOG_PREFIX << error << "\n";
     return RunnerProcess::StoppedExitCode();

@@ -63,8 +63,10 @@ class PlayThrough {
   static std::optional<Options> ParseArguments(int argc, char** argv, std::string& error);
 
   // Plays from the title; false with `error` when a level or a solution is
-  // refused. `onLevel` is called after each level. The persistent data
-  // folder must be set and the engine fresh; it is left as the run ends.
+  // refused or a signal stopped the run. `onLevel` is called after each
+  // level. The run ends with the application's quit, after which the
+  // result's stored index is read from the preference file. The persistent
+  // data folder must be set and the engine fresh; it is left as the run ends.
   static bool Run(const Options& options, Result& result, std::string& error,
                   const std::function<void(const LevelResult&)>& onLevel = {});
 
@@ -74,4 +76,9 @@ class PlayThrough {
   // game then quits as it does, saving what it has, and the end line says
   // what was stored).
   static int Main(int argc, char** argv);
+
+ private:
+  // Run's play, before the quit.
+  static bool PlayLevels(const Options& options, Result& result, std::string& error,
+                         const std::function<void(const LevelResult&)>& onLevel);
 };

@@ -97,18 +97,25 @@ bool RunnerSession::WaitForObjectives(const std::string& sceneName, std::string&
   // The level scene loads behind the loading screen; its controller waits
   // for the in-game screen and shows the objectives. A scene file that does
   // not load (malformed, truncated, too deep) is reported by the loader
-  // with the file's name; the wait ends there.
+  // with the file's name; the wait ends once the game has sent the player
+  // back to the title, or a moment later.
   _refusal.clear();
   _levelFirstFrame = 0;
   engine::LogCapture loadLog;
+  uint64_t failedAt = 0;
   auto loadFailed = [&] {
+    if (failedAt != 0) return true;
     if (GameController::_pExists()) return false;
     for (const engine::LogCapture::Entry& entry : loadLog.Entries())
-      if (entry.type == engine::LogType::Error && entry.message.find(sceneName) != std::string::npos) return true;
+      if (entry.type == engine::LogType::Error && entry.message.find(sceneName) != std::string::npos) {
+        failedAt = _driver._pFrames() + 1;
+        return true;
+      }
     return false;
   };
   auto objectivesShown = [&] {
-    if (!_refusal.empty() || loadFailed()) return true;
+    if (!_refusal.empty()) return true;
+    if (loadFailed()) return TitleShowing() || _driver._pFrames() + 1 >= failedAt + LOAD_FAILURE_SETTLE_FRAMES;
     if (!GameController::_pExists()) return false;
     if (_levelFirstFrame == 0) _levelFirstFrame = _driver._pFrames();
     const ScreenInGame* screen = ScreenInGame::_pInstance();

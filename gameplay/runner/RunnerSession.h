@@ -25,6 +25,9 @@ class RunnerSession {
   // Seconds a level's end overlay shows before its picture is taken: its
   // transition has ended and its stars show.
   static constexpr double END_SETTLE_SECONDS = 2.5;
+  // Frames a level scene that did not load is given to leave for the title
+  // before the run reports it.
+  static constexpr int LOAD_FAILURE_SETTLE_FRAMES = 120;
 
   // The packaged content and the load-time initialisers; a window unless headless.
   explicit RunnerSession(bool headless);
