@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -156,5 +157,7 @@ class ForkLift final : public engine::Behaviour {
   bool _isMoving = false;
   float _selectionRingRadius = 0;
   float _collectBoxCooldownStartTime = 0;
-  float _oilSlickSpinStartTime = 0;
+  // Real time the last spin started or ended; no spin yet reads as long
+  // ago, so that a slick met in the first seconds of a run spins too.
+  float _oilSlickSpinStartTime = -std::numeric_limits<float>::infinity();
 };

@@ -11,6 +11,7 @@
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelBounds.h"
 #include "gameplay/path/LineDrawer.h"
+#include "gameplay/warehouse/Box.h"
 #include "gameplay/warehouse/Conveyor.h"
 
 namespace {
@@ -49,10 +50,6 @@ std::vector<std::string> LevelSceneCheck::Check(const GameController& controller
   for (size_t i = 0; i < levelData.size(); ++i) {
     const LevelData& data = levelData[i];
     const std::string entry = "_levelData[" + std::to_string(i) + "]";
-    if (data._requiredBoxes <= 0) missing.push_back(entry + " asks for no boxes (_requiredBoxes must be at least 1)");
-    for (size_t j = 0; j < i; ++j)
-      if (levelData[j]._boxColour == data._boxColour)
-        missing.push_back(entry + " repeats the colour of _levelData[" + std::to_string(j) + "]");
     const ForkLift* forkLift = data._forkLift.Get();
     if (!forkLift) {
       missing.push_back(entry + " has no forklift");
@@ -80,4 +77,23 @@ std::vector<std::string> LevelSceneCheck::Check(const GameController& controller
   CheckBoundsClearOfStarts(missing);
   if (!engine::Camera::main()) missing.push_back("no main camera");
   return missing;
+}
+
+std::vector<std::string> LevelSceneCheck::CheckAuthoring(const GameController& controller) {
+  std::vector<std::string> broken;
+  const std::vector<LevelData>& levelData = controller._pLevelData();
+  for (size_t i = 0; i < levelData.size(); ++i) {
+    const LevelData& data = levelData[i];
+    const std::string entry = "_levelData[" + std::to_string(i) + "]";
+    if (data._requiredBoxes <= 0) broken.push_back(entry + " asks for no boxes (_requiredBoxes must be at least 1)");
+    for (size_t j = 0; j < i; ++j)
+      if (levelData[j]._boxColour == data._boxColour)
+        broken.push_back(entry + " repeats the colour of _levelData[" + std::to_string(j) + "]");
+    // A forklift carries only boxes of its own colour, so an objective of
+    // another colour can never be met by it.
+    if (const ForkLift* forkLift = data._forkLift.Get(); forkLift && forkLift->_pColor() != data._boxColour)
+      broken.push_back(entry + " asks for " + Box::ColourName(data._boxColour) + " boxes but forklift '" +
+                       forkLift->GetName() + "' is " + Box::ColourName(forkLift->_pColor()));
+  }
+  return broken;
 }

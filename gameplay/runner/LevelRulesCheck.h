@@ -3,18 +3,22 @@
 #include <string>
 #include <vector>
 
-// Loads every level of the build's scene list ("ZerkLevel1", "ZerkLevel2",
-// ... up to the first number the list lacks) on its own and checks it as
-// its controller would at start: the parts the controller reads and the
+// Checks the levels of the build as an author would before shipping them:
+// the build's scene list names "ZerkLevel1", "ZerkLevel2", ... without a
+// gap and leaves out no level scene file; each level loads on its own
+// without a content error or warning (an unknown template, an unknown
+// colour name); it holds what its controller reads at start and keeps the
 // authoring rules (one objective per colour, none asking for zero boxes,
-// level bounds clear of every forklift's start, a ground). The test
-// command runs it over the packaged content.
+// each in its forklift's colour, level bounds clear of every forklift's
+// start, a ground); and the level sequencer of the title scene holds its
+// rating row and its pickup pause. The test command runs it over the
+// packaged content.
 class LevelRulesCheck {
  public:
   static constexpr const char* DEBUG_LOG_PREFIX = "[LevelRulesCheck] ";
 
   struct Finding {
-    std::string level;  // scene name
+    std::string level;  // scene name (or the list's file for a fault of the list)
     std::string rule;   // what the level breaks
   };
 

@@ -143,7 +143,9 @@ int LevelRunner::Main(int argc, char** argv) {
   Outcome outcome;
   if (!Play(*options, outcome, error)) {
     std::cerr << DEBUG_LOG_PREFIX << error << "\n";
-    return 2;
+    // Stopped by a signal: the process's end quits the game (saving) and
+    // removes its temporary folder.
+    return RunnerProcess::StopRequested(error) ? RunnerProcess::StoppedExitCode() : 2;
   }
   std::cout << outcome.ToLine() << std::endl;
   std::string ignored;

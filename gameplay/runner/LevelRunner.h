@@ -75,6 +75,7 @@ class LevelRunner {
   static bool Play(const Options& options, Outcome& outcome, std::string& error);
 
   // The application's entry for the runner: exit code 0 when the outcome
-  // matches the file's expectation, 1 when not, 2 when refused.
+  // matches the file's expectation, 1 when not, 2 when refused, 128 + the
+  // signal's number when SIGTERM, SIGHUP or SIGINT stopped the run.
   static int Main(int argc, char** argv);
 };

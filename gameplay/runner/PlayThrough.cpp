@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 #include "engine/core/Application.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/PreferenceStore.h"
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelController.h"
@@ -21,6 +23,15 @@ namespace {
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 int StoredLevelIndex() { return SaveDataFacade::GetInt(GlobalDefines::SK_LEVEL_INDEX, -1); }
+
+// The level index the preference file holds, read afresh from the file
+// once the quit has written what it could: nothing when the file holds
+// none or cannot be read, whatever the game kept in memory.
+std::optional<int> LevelIndexOnFile() {
+  engine::PreferenceStore::Close();
+  if (!engine::PreferenceStore::HasKey(GlobalDefines::SK_LEVEL_INDEX)) return std::nullopt;
+  return engine::PreferenceStore::GetInt(GlobalDefines::SK_LEVEL_INDEX, -1);
+}
 
 int SequencerIndex() { return LevelController::_pExists() ? LevelController::_pInstance()->_pCurrentLevelIndex() : -1; }
 
@@ -52,7 +63,8 @@ std::string PlayThrough::LevelResult::ToLine() const {
 
 std::string PlayThrough::Result::ToLine() const {
   return "end: {\"scene\": " + Quoted(endScene) + ", \"levels_played\": " + std::to_string(levels.size()) +
-         ", \"saved_level_index\": " + std::to_string(savedLevelIndex) + "}";
+         ", \"saved_level_index\": " + (savedLevelIndex ? std::to_string(*savedLevelIndex) : "null") +
+         (stoppedBy.empty() ? "" : ", \"stopped_by\": " + Quoted(stoppedBy)) + "}";
 }
 
 std::optional<PlayThrough::Options> PlayThrough::ParseArguments(int argc, char** argv, std::string& error) {
@@ -96,7 +108,22 @@ std::optional<PlayThrough::Options> PlayThrough::ParseArguments(int argc, char**
 bool PlayThrough::Run(const Options& options, Result& result, std::string& error,
                       const std::function<void(const LevelResult&)>& onLevel) {
   result = Result{};
-  const QuitAtEnd quitAtEnd;
+  bool played = false;
+  {
+    const QuitAtEnd quitAtEnd;
+    played = PlayLevels(options, result, error, onLevel);
+  }
+  // The quit has written the save data, or failed to.
+  result.savedLevelIndex = LevelIndexOnFile();
+  if (!played && RunnerProcess::StopRequested(error)) {
+    result.endScene = RunnerSession::ActiveSceneName();
+    result.stoppedBy = engine::Application::quitReason();
+  }
+  return played;
+}
+
+bool PlayThrough::PlayLevels(const Options& options, Result& result, std::string& error,
+                             const std::function<void(const LevelResult&)>& onLevel) {
   RunnerSession session(options.headless);
   session.Boot();
   if (!session.WaitForTitle(error)) return false;
@@ -132,8 +159,9 @@ bool PlayThrough::Run(const Options& options, Result& result, std::string& error
     else if (level.tutorialRan != tutorialDue)
       result.failure = std::string("the drawing tutorial ") + (tutorialDue ? "did not run" : "ran") + " on level " +
                        std::to_string(index + 1);
-    else if (!driver.StepUntil(ContinueOffered, LevelRunner::START_FRAME_LIMIT))
+    else if (!session.StepUntilOrStopped(ContinueOffered, LevelRunner::START_FRAME_LIMIT, error))
       result.failure = "the level-complete overlay of level " + std::to_string(index + 1) + " offered no continue";
+    if (!error.empty()) return false;
     if (!result.failure.empty()) {
       result.levels.push_back(level);
       if (onLevel) onLevel(level);
@@ -153,8 +181,10 @@ bool PlayThrough::Run(const Options& options, Result& result, std::string& error
       break;
     }
     if (next == 0) {
-      if (!driver.StepUntil(RunnerSession::TitleShowing, LevelRunner::START_FRAME_LIMIT))
+      if (!session.StepUntilOrStopped(RunnerSession::TitleShowing, LevelRunner::START_FRAME_LIMIT, error)) {
+        if (!error.empty()) return false;
         result.failure = "the title did not show after the last level";
+      }
       break;
     }
     if (options.maxLevels > 0 && static_cast<int>(result.levels.size()) >= options.maxLevels) {
@@ -163,7 +193,6 @@ bool PlayThrough::Run(const Options& options, Result& result, std::string& error
     }
   }
   result.endScene = RunnerSession::ActiveSceneName();
-  result.savedLevelIndex = StoredLevelIndex();
   return true;
 }
 
@@ -182,6 +211,11 @@ int PlayThrough::Main(int argc, char** argv) {
   Result result;
   const bool played =
       Run(*options, result, error, [](const LevelResult& level) { std::cout << level.ToLine() << std::endl; });
+  if (!result.stoppedBy.empty()) {
+    std::cout << result.ToLine() << std::endl;
+    std::cerr << DEBUG_LOG_PREFIX << error << "\n";
+    return RunnerProcess::StoppedExitCode();
+  }
   if (!played) {
     std::cerr << DEBUG_LOG_PREFIX << error << "\n";
     return 2;

@@ -44,7 +44,11 @@ class PlayThrough {
   struct Result {
     std::vector<LevelResult> levels;
     std::string endScene;  // the scene showing when the run ended
-    int savedLevelIndex = -1;
+    // "LEVEL_INDEX" as the preference file holds it after the run has quit;
+    // nothing when the file holds none or could not be written or read.
+    std::optional<int> savedLevelIndex;
+    // The signal that stopped the run early ("SIGTERM", "SIGHUP"), if any.
+    std::string stoppedBy;
     // What went against the game's flow (a level not ending as its solution
     // expects, a stored index the sequencer does not follow); empty when
     // nothing did.
@@ -59,13 +63,22 @@ class PlayThrough {
   static std::optional<Options> ParseArguments(int argc, char** argv, std::string& error);
 
   // Plays from the title; false with `error` when a level or a solution is
-  // refused. `onLevel` is called after each level. The persistent data
-  // folder must be set and the engine fresh; it is left as the run ends.
+  // refused or a signal stopped the run. `onLevel` is called after each
+  // level. The run ends with the application's quit, after which the
+  // result's stored index is read from the preference file. The persistent
+  // data folder must be set and the engine fresh; it is left as the run ends.
   static bool Run(const Options& options, Result& result, std::string& error,
                   const std::function<void(const LevelResult&)>& onLevel = {});
 
   // The application's entry: one outcome line per level and the end line;
   // exit code 0 when the flow went as the game's rules say, 1 when not, 2
-  // when refused.
+  // when refused, 128 + the signal's number when a signal stopped it (the
+  // game then quits as it does, saving what it has, and the end line says
+  // what was stored).
   static int Main(int argc, char** argv);
+
+ private:
+  // Run's play, before the quit.
+  static bool PlayLevels(const Options& options, Result& result, std::string& error,
+                         const std::function<void(const LevelResult&)>& onLevel);
 };

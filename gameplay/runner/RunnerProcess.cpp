@@ -1,11 +1,13 @@
 #include "gameplay/runner/RunnerProcess.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <system_error>
 
 #include <unistd.h>
 
+#include "engine/core/Application.h"
 #include "engine/core/EngineReset.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
@@ -25,8 +27,24 @@ bool RunnerProcess::ReadNumber(int argc, char** argv, int& i, const char* name, 
   return true;
 }
 
+bool RunnerProcess::StopRequested(std::string& error) {
+  if (!engine::Application::quitRequested()) return false;
+  error = "stopped by " + engine::Application::quitReason() + " before the run ended";
+  return true;
+}
+
+int RunnerProcess::StoppedExitCode() {
+  const std::string reason = engine::Application::quitReason();
+  if (reason == "SIGHUP") return 128 + SIGHUP;
+  if (reason == "SIGINT") return 128 + SIGINT;
+  return 128 + SIGTERM;
+}
+
 bool RunnerProcess::Begin(const std::filesystem::path& dataFolder, bool headless, std::string& error) {
   engine::Log::SetEchoToStderr(std::getenv("WAREHOUSE_RUNNER_LOG") != nullptr);
+  // A signal asks the run to stop; it then ends as a quitting game does,
+  // saved and with its temporary folder removed.
+  engine::Application::InstallSignalHandlers();
   std::error_code ec;
   _temporary = dataFolder.empty();
   _dataFolder = _temporary ? std::filesystem::temp_directory_path(ec) / ("warehouse-runner-" + std::to_string(::getpid()))
@@ -44,6 +62,7 @@ bool RunnerProcess::Begin(const std::filesystem::path& dataFolder, bool headless
 }
 
 RunnerProcess::~RunnerProcess() {
+  engine::Application::NotifyQuit();
   engine::Display::Close();
   engine::ResetEngine();
   std::error_code ec;

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/content/Content.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/SimulatedInput.h"
@@ -14,88 +17,16 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/window/Display.h"
 #include "gameplay/GlobalDefines.h"
-#include "gameplay/forklift/ForkLift.h"
 #include "gameplay/frontend/ScreenFrontEnd.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelController.h"
-#include "gameplay/path/LineDrawer.h"
+#include "gameplay/runner/RunnerProcess.h"
+#include "gameplay/runner/SolutionPlayers.h"
 #include "gameplay/screens/ScreenInGame.h"
 
 using EGameState = GameController::EGameState;
 
 namespace {
-// Points every `step` units along the polyline, ending on its last point.
-std::vector<engine::Vector2> Resample(const std::vector<engine::Vector2>& points, float step) {
-  std::vector<engine::Vector2> out{points.front()};
-  for (size_t i = 1; i < points.size(); ++i) {
-    const engine::Vector2 a = points[i - 1];
-    const engine::Vector2 b = points[i];
-    const float length = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y));
-    const int steps = std::max(1, static_cast<int>(std::ceil(length / step)));
-    for (int s = 1; s <= steps; ++s) out.push_back(a + (b - a) * (static_cast<float>(s) / static_cast<float>(steps)));
-  }
-  return out;
-}
-
-engine::Vector2 ScreenPointOf(const engine::Vector2& ground) {
-  engine::Camera* camera = engine::Camera::main();
-  if (!camera) return {0, 0};
-  const engine::Vector3 screen = camera->WorldToScreenPoint({ground.x, 0.0f, ground.y});
-  return {screen.x, screen.y};
-}
-
-// Moves the simulated finger through the solution's paths, one frame at a time.
-class PathPlayer {
- public:
-  PathPlayer(const Solution& solution, std::shared_ptr<engine::SimulatedInput> input)
-      : _solution(solution), _input(std::move(input)) {}
-
-  void Begin(double now) { _readyAt = now + (_solution.paths.empty() ? 0 : _solution.paths.front().afterSeconds); }
-
-  // Writes this frame's pointer actions.
-  void Step(double now, GameController& controller) {
-    if (_index >= _solution.paths.size()) return;
-    const Solution::Path& path = _solution.paths[_index];
-    if (!_drawing) {
-      if (now + 1e-9 < _readyAt) return;
-      _samples = Resample(path.points, LevelRunner::POINTER_SPEED * static_cast<float>(LevelRunner::FRAME_SECONDS));
-      _next = 1;
-      _drawing = true;
-      _drawerSeenDrawing = false;
-      _drawer = FindDrawer(controller, path.forkLift);
-      _input->PointerDown(ScreenPointOf(_samples.front()));
-      return;
-    }
-    if (LineDrawer* drawer = _drawer.Get(); drawer && drawer->_pIsDrawingLine()) _drawerSeenDrawing = true;
-    const bool drawerFinished = _drawerSeenDrawing && _drawer && !_drawer->_pIsDrawingLine();
-    if (drawerFinished || _next >= _samples.size()) {
-      _input->PointerUp();
-      _drawing = false;
-      ++_index;
-      if (_index < _solution.paths.size()) _readyAt = now + _solution.paths[_index].afterSeconds;
-      return;
-    }
-    _input->PointerMove(ScreenPointOf(_samples[_next++]));
-  }
-
-  static engine::Ref<LineDrawer> FindDrawer(const GameController& controller, const std::string& name) {
-    for (const LevelData& data : controller._pLevelData())
-      if (data._forkLift && data._forkLift->GetName() == name) return data._lineDrawer;
-    return {};
-  }
-
- private:
-  const Solution& _solution;
-  std::shared_ptr<engine::SimulatedInput> _input;
-  size_t _index = 0;
-  bool _drawing = false;
-  bool _drawerSeenDrawing = false;
-  double _readyAt = 0;
-  std::vector<engine::Vector2> _samples;
-  size_t _next = 0;
-  engine::Ref<LineDrawer> _drawer;
-};
-
 std::shared_ptr<engine::ManualClock> InstallClock() {
   auto clock = std::make_shared<engine::ManualClock>();
   engine::Time::SetClock(clock);
@@ -147,8 +78,15 @@ std::string RunnerSession::ActiveSceneName() {
   return scene ? scene->name() : std::string();
 }
 
+bool RunnerSession::StepUntilOrStopped(const std::function<bool()>& done, int limit, std::string& error) {
+  const bool reached = _driver.StepUntil([&] { return engine::Application::quitRequested() || done(); }, limit);
+  if (RunnerProcess::StopRequested(error)) return false;
+  return reached;
+}
+
 bool RunnerSession::WaitForTitle(std::string& error) {
-  if (_driver.StepUntil(TitleShowing, LevelRunner::START_FRAME_LIMIT)) return true;
+  if (StepUntilOrStopped(TitleShowing, LevelRunner::START_FRAME_LIMIT, error)) return true;
+  if (!error.empty()) return false;
   error = "the title screen with its start button did not show";
   return false;
 }
@@ -157,25 +95,45 @@ bool RunnerSession::PressTitleStart() { return _driver.Press(ScreenFrontEnd::_pI
 
 bool RunnerSession::WaitForObjectives(const std::string& sceneName, std::string& error) {
   // The level scene loads behind the loading screen; its controller waits
-  // for the in-game screen and shows the objectives.
+  // for the in-game screen and shows the objectives. A scene file that does
+  // not load (malformed, truncated, too deep) is reported by the loader
+  // with the file's name; the wait ends once the game has sent the player
+  // back to the title, or a moment later.
   _refusal.clear();
   _levelFirstFrame = 0;
+  engine::LogCapture loadLog;
+  uint64_t failedAt = 0;
+  auto loadFailed = [&] {
+    if (failedAt != 0) return true;
+    if (GameController::_pExists()) return false;
+    for (const engine::LogCapture::Entry& entry : loadLog.Entries())
+      if (entry.type == engine::LogType::Error && entry.message.find(sceneName) != std::string::npos) {
+        failedAt = _driver._pFrames() + 1;
+        return true;
+      }
+    return false;
+  };
   auto objectivesShown = [&] {
     if (!_refusal.empty()) return true;
+    if (loadFailed()) return TitleShowing() || _driver._pFrames() + 1 >= failedAt + LOAD_FAILURE_SETTLE_FRAMES;
     if (!GameController::_pExists()) return false;
     if (_levelFirstFrame == 0) _levelFirstFrame = _driver._pFrames();
     const ScreenInGame* screen = ScreenInGame::_pInstance();
     return GameController::_pInstance()->_pGameState() == EGameState::SHOW_OBJECTIVES && screen &&
            screen->_pIsShowing() && screen->_startButton && screen->_startButton->isActiveAndEnabled();
   };
-  const bool shown = _driver.StepUntil(objectivesShown, LevelRunner::START_FRAME_LIMIT);
+  const bool shown = StepUntilOrStopped(objectivesShown, LevelRunner::START_FRAME_LIMIT, error);
+  if (!error.empty()) return false;
   if (!_refusal.empty()) {
     error = _refusal;
     return false;
   }
-  if (!shown) {
-    error = "level scene " + sceneName + " did not reach its objectives" +
+  if (loadFailed() || !shown) {
+    const auto file = engine::Content::FilePath("scenes", sceneName, ".scene.json");
+    error = "level scene " + (file ? file->string() : sceneName) + " did not reach its objectives" +
             (GameController::_pExists() ? "" : " (no GameController)");
+    for (const engine::LogCapture::Entry& entry : loadLog.Entries())
+      if (entry.type == engine::LogType::Error) error += "; " + entry.message;
     return false;
   }
   if (ActiveSceneName() != sceneName) {
@@ -189,12 +147,9 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
                                    LevelRunner::Outcome& outcome, std::string& error) {
   const std::string file = options.solution.string();
   GameController* controller = GameController::_pInstance();
-  for (size_t i = 0; i < solution.paths.size(); ++i) {
-    if (!PathPlayer::FindDrawer(*controller, solution.paths[i].forkLift)) {
-      error = "solution " + file + ": paths[" + std::to_string(i) + "] names forklift '" + solution.paths[i].forkLift +
-              "', which level " + std::to_string(options.level) + " does not have";
-      return false;
-    }
+  if (const std::string misfit = solution_players::CheckFits(solution, *controller); !misfit.empty()) {
+    error = "solution " + file + ": " + misfit + " (level " + std::to_string(options.level) + ")";
+    return false;
   }
 
   outcome = LevelRunner::Outcome{};
@@ -215,7 +170,8 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
     return false;
   }
 
-  PathPlayer player(solution, _input);
+  solution_players::PathPlayer player(solution, _input);
+  solution_players::TapPlayer taps(solution, _input);
   const double startTime = engine::Time::time();
   player.Begin(startTime);
   double moveTime = -1;
@@ -224,6 +180,10 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
   const engine::EventToken capturedToken = engine::ScreenCapture::captured().Add(
       [&screenshotWritten](const std::string&, bool written) { screenshotWritten = screenshotWritten || written; });
   for (;;) {
+    if (RunnerProcess::StopRequested(error)) {
+      engine::ScreenCapture::captured().Remove(capturedToken);
+      return false;
+    }
     controller = GameController::_pExists() ? GameController::_pInstance() : nullptr;
     if (!controller) {
       outcome.state = "TIMEOUT";
@@ -242,8 +202,13 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
       outcome.state = "TIMEOUT";
       break;
     }
-    player.Step(now, *controller);
+    if (!player.Step(now, *controller, error)) {
+      error = "solution " + file + ": " + error + " (level " + std::to_string(options.level) + ")";
+      engine::ScreenCapture::captured().Remove(capturedToken);
+      return false;
+    }
     if (moveTime < 0 && state == EGameState::MOVE_FORKLIFTS) moveTime = now;
+    if (moveTime >= 0) taps.Step(now - moveTime, *controller);
     if (!options.screenshot.empty() && !screenshotAsked && moveTime >= 0 &&
         now - moveTime >= options.screenshotAfterSeconds) {
       engine::ScreenCapture::CaptureScreenshot(options.screenshot.string());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,9 @@ class RunnerSession {
   // Seconds a level's end overlay shows before its picture is taken: its
   // transition has ended and its stars show.
   static constexpr double END_SETTLE_SECONDS = 2.5;
+  // Frames a level scene that did not load is given to leave for the title
+  // before the run reports it.
+  static constexpr int LOAD_FAILURE_SETTLE_FRAMES = 120;
 
   // The packaged content and the load-time initialisers; a window unless headless.
   explicit RunnerSession(bool headless);
@@ -35,6 +39,9 @@ class RunnerSession {
 
   // The build's first scene and the first frame, whose app-open event loads the save data.
   void Boot();
+  // Steps until `done` holds, at most `limit` frames; false when it never
+  // does, with `error` set when a signal asked the run to stop.
+  bool StepUntilOrStopped(const std::function<bool()>& done, int limit, std::string& error);
   // Steps until the title shows its start button; false with `error` when it never does.
   bool WaitForTitle(std::string& error);
   bool PressTitleStart();

@@ -1,15 +1,22 @@
 #include "gameplay/runner/Solution.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/content/JsonExcerpt.h"
 
 namespace {
 const char* const STATES[] = {"LEVEL_COMPLETE", "GAME_OVER", "TIMEOUT"};
 const char* const CAUSES[] = {"BOUNDS",           "FORKLIFT_CRASH", "SHELF_HEAD_ON", "SHELF_HIT_BY_BOX",
                               "EXPLOSIVE",        "INVALID_PATH",   "TOO_FEW_BOXES"};
+// A solution is a few levels deep; anything much deeper is not one.
+constexpr int MAX_NESTING = 8;
 
 template <size_t N>
 bool OneOf(const std::string& value, const char* const (&list)[N]) {
@@ -18,28 +25,96 @@ bool OneOf(const std::string& value, const char* const (&list)[N]) {
   return false;
 }
 
+// The deepest nesting of arrays and objects in JSON text, found by a scan
+// that skips strings, so that a deeply nested file is refused before a
+// tree is built for it.
+int TextNesting(const std::string& text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+    else if (c == ']' || c == '}') --depth;
+  }
+  return deepest;
+}
+
 bool FiniteNumber(const nlohmann::json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+
+// False with `error` naming the first key of `object` outside `known`.
+bool OnlyKnownKeys(const nlohmann::json& object, const std::string& where, std::initializer_list<const char*> known,
+                   std::string& error) {
+  for (const auto& item : object.items()) {
+    bool found = false;
+    for (const char* key : known) found = found || item.key() == key;
+    if (found) continue;
+    std::string list;
+    for (const char* key : known) list += std::string(list.empty() ? "" : ", ") + key;
+    error = (where.empty() ? std::string() : where + ": ") + "unknown key " + engine::JsonExcerpt(nlohmann::json(item.key())) +
+            " (known: " + list + ")";
+    return false;
+  }
+  return true;
+}
+
+// The optional delay of `entry`: a number from 0 to 3600 seconds.
+bool ReadSeconds(const nlohmann::json& entry, const std::string& where, double& out, std::string& error) {
+  const auto after = entry.find("after_seconds");
+  if (after == entry.end()) return true;
+  if (!FiniteNumber(*after) || after->get<double>() < 0 || after->get<double>() > 3600) {
+    error = where + ".after_seconds must be a number from 0 to 3600";
+    return false;
+  }
+  out = after->get<double>();
+  return true;
+}
+
+bool ReadForkLift(const nlohmann::json& entry, const std::string& where, std::string& out, std::string& error) {
+  if (!entry.is_object() || !entry.contains("forklift") || !entry["forklift"].is_string() ||
+      entry["forklift"].get_ref<const std::string&>().empty()) {
+    error = where + " needs a \"forklift\" name";
+    return false;
+  }
+  out = entry["forklift"].get<std::string>();
+  return true;
+}
 }  // namespace
 
 std::optional<Solution> Solution::Parse(const std::string& text, std::string& error) {
-  const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-  if (root.is_discarded()) {
-    error = "not valid JSON";
+  if (TextNesting(text) > MAX_NESTING) {
+    error = "values are nested more than " + std::to_string(MAX_NESTING) + " levels deep";
+    return std::nullopt;
+  }
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    error = std::string("not valid JSON (") + e.what() + ")";
     return std::nullopt;
   }
   if (!root.is_object()) {
     error = "the top level must be an object";
     return std::nullopt;
   }
+  if (!OnlyKnownKeys(root, "", {"expect", "tutorial", "paths", "taps"}, error)) return std::nullopt;
   Solution solution;
   const auto expect = root.find("expect");
   if (expect == root.end() || !expect->is_object() || !expect->contains("state") || !(*expect)["state"].is_string()) {
     error = "\"expect\" must be an object with a \"state\"";
     return std::nullopt;
   }
+  if (!OnlyKnownKeys(*expect, "expect", {"state", "stars", "cause"}, error)) return std::nullopt;
   solution.expect.state = (*expect)["state"].get<std::string>();
   if (!OneOf(solution.expect.state, STATES)) {
-    error = "\"expect.state\" must be LEVEL_COMPLETE, GAME_OVER or TIMEOUT, not " + solution.expect.state;
+    error = "\"expect.state\" must be LEVEL_COMPLETE, GAME_OVER or TIMEOUT, not " +
+            engine::JsonExcerpt((*expect)["state"]);
     return std::nullopt;
   }
   if (auto stars = expect->find("stars"); stars != expect->end() && !stars->is_null()) {
@@ -72,19 +147,10 @@ std::optional<Solution> Solution::Parse(const std::string& text, std::string& er
   for (size_t i = 0; i < paths->size(); ++i) {
     const nlohmann::json& entry = (*paths)[i];
     const std::string where = "paths[" + std::to_string(i) + "]";
-    if (!entry.is_object() || !entry.contains("forklift") || !entry["forklift"].is_string()) {
-      error = where + " needs a \"forklift\" name";
-      return std::nullopt;
-    }
     Path path;
-    path.forkLift = entry["forklift"].get<std::string>();
-    if (auto after = entry.find("after_seconds"); after != entry.end()) {
-      if (!FiniteNumber(*after) || after->get<double>() < 0 || after->get<double>() > 3600) {
-        error = where + ".after_seconds must be a number from 0 to 3600";
-        return std::nullopt;
-      }
-      path.afterSeconds = after->get<double>();
-    }
+    if (!ReadForkLift(entry, where, path.forkLift, error)) return std::nullopt;
+    if (!OnlyKnownKeys(entry, where, {"forklift", "after_seconds", "points"}, error)) return std::nullopt;
+    if (!ReadSeconds(entry, where, path.afterSeconds, error)) return std::nullopt;
     const auto points = entry.find("points");
     if (points == entry.end() || !points->is_array() || points->empty()) {
       error = where + ".points must be a non-empty array of [x, z] pairs";
@@ -100,16 +166,56 @@ std::optional<Solution> Solution::Parse(const std::string& text, std::string& er
     }
     solution.paths.push_back(std::move(path));
   }
+  if (auto taps = root.find("taps"); taps != root.end()) {
+    if (!taps->is_array()) {
+      error = "\"taps\" must be an array";
+      return std::nullopt;
+    }
+    for (size_t i = 0; i < taps->size(); ++i) {
+      const nlohmann::json& entry = (*taps)[i];
+      const std::string where = "taps[" + std::to_string(i) + "]";
+      Tap tap;
+      if (!ReadForkLift(entry, where, tap.forkLift, error)) return std::nullopt;
+      if (!OnlyKnownKeys(entry, where, {"forklift", "after_seconds", "count"}, error)) return std::nullopt;
+      if (!ReadSeconds(entry, where, tap.afterSeconds, error)) return std::nullopt;
+      if (auto count = entry.find("count"); count != entry.end()) {
+        if (!count->is_number_integer() || count->get<int64_t>() < 1 || count->get<int64_t>() > MAX_TAP_COUNT) {
+          error = where + ".count must be a whole number from 1 to " + std::to_string(MAX_TAP_COUNT);
+          return std::nullopt;
+        }
+        tap.count = static_cast<int>(count->get<int64_t>());
+      }
+      solution.taps.push_back(std::move(tap));
+    }
+  }
   return solution;
 }
 
 std::optional<Solution> Solution::Load(const std::filesystem::path& file, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    error = "is a folder, not a file";
+    return std::nullopt;
+  }
+  const uintmax_t size = std::filesystem::file_size(file, ec);
+  if (!ec && size > MAX_FILE_BYTES) {
+    error = "is " + std::to_string(size) + " bytes, more than the " + std::to_string(MAX_FILE_BYTES) +
+            " a solution may hold";
+    return std::nullopt;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = "cannot be read";
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), error);
+  // Read at most one byte past the limit: a file that grows while it is read
+  // (or a device that never ends) is refused as well.
+  std::string text(static_cast<size_t>(MAX_FILE_BYTES) + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > MAX_FILE_BYTES) {
+    error = "holds more than the " + std::to_string(MAX_FILE_BYTES) + " bytes a solution may hold";
+    return std::nullopt;
+  }
+  return Parse(text, error);
 }

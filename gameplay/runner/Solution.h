@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,12 +11,25 @@
 // A recorded way of playing a level: for each forklift, the ground points
 // (x, z) the finger passes through, starting on the forklift, and how long
 // after the previous path (the first: after the start button) it begins;
-// and the outcome it is expected to give.
+// taps on forklifts once they have set off (a spin on oil ends after
+// enough of them); and the outcome it is expected to give.
 struct Solution {
+  // Larger files are refused unread: the longest path the runner plays fits
+  // in well under this.
+  static constexpr uintmax_t MAX_FILE_BYTES = 4u << 20;
+  static constexpr int MAX_TAP_COUNT = 1000;
+
   struct Path {
     std::string forkLift;
     double afterSeconds = 0;
     std::vector<engine::Vector2> points;
+  };
+  // `count` presses on the forklift, one every other frame, starting
+  // `afterSeconds` of game time after the forklifts set off.
+  struct Tap {
+    std::string forkLift;
+    double afterSeconds = 0;
+    int count = 1;
   };
   struct Expect {
     std::string state;
@@ -26,8 +40,11 @@ struct Solution {
   Expect expect;
   bool tutorial = false;
   std::vector<Path> paths;
+  std::vector<Tap> taps;
 
   // The solution in `text`, or nothing with `error` saying what is wrong.
+  // A key the format does not know is refused, so that a misspelt one is
+  // not skipped silently.
   static std::optional<Solution> Parse(const std::string& text, std::string& error);
   static std::optional<Solution> Load(const std::filesystem::path& file, std::string& error);
 };

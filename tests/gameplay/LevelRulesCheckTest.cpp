@@ -4,9 +4,12 @@
 // trigger report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/content/Content.h"
 #include "engine/core/Behaviour.h"
@@ -52,7 +55,9 @@ std::string BoundsObject(const Wall& wall) {
 
 // A two-forklift level: red at the origin facing +z, blue six units behind.
 struct LevelParts {
-  std::string secondColour = "BLUE";
+  std::string secondColour = "BLUE";          // the second objective's
+  std::string secondForkLiftColour = "BLUE";  // the second forklift's
+  std::string forkLiftTemplate = "ForkLift";
   int secondRequired = 1;
   bool ground = true;
   std::string bounds = BoundsObject(WALLS[0]);
@@ -65,8 +70,8 @@ std::string LevelScene(const LevelParts& parts) {
     {"name": "ForkLiftRed", "template": "ForkLift", "components": [{"type": "ForkLift", "id": 100, "fields": {"_colour": "RED"}}]},
     {"name": "PathRed", "components": [{"type": "LineRenderer"}, {"type": "LineDrawer", "id": 110}]},
     {"name": "ConveyorRed", "template": "Conveyor", "transform": {"position": [6, 0, 0]}, "components": [{"type": "Conveyor", "id": 120}]},
-    {"name": "ForkLiftBlue", "template": "ForkLift", "transform": {"position": [0, 0, -6]},
-     "components": [{"type": "ForkLift", "id": 200, "fields": {"_colour": "BLUE"}}]},
+    {"name": "ForkLiftBlue", "template": ")" + parts.forkLiftTemplate + R"(", "transform": {"position": [0, 0, -6]},
+     "components": [{"type": "ForkLift", "id": 200, "fields": {"_colour": ")" + parts.secondForkLiftColour + R"("}}]},
     {"name": "PathBlue", "components": [{"type": "LineRenderer"}, {"type": "LineDrawer", "id": 210}]},
     {"name": "ConveyorBlue", "template": "Conveyor", "transform": {"position": [6, 0, -6]}, "components": [{"type": "Conveyor", "id": 220}]},
     )" + parts.bounds + R"(,
@@ -79,23 +84,47 @@ std::string LevelScene(const LevelParts& parts) {
   return "{\"objects\": " + objects + "]}";
 }
 
+// The title scene's level sequencer with `ratingRows` rating rows and
+// pickup pauses for the levels up to `pickupLevels`.
+std::string TitleScene(int ratingRows, int pickupLevels) {
+  std::string rows;
+  for (int i = 0; i < ratingRows; ++i) rows += std::string(i ? ", " : "") + R"({"_badScore": 12, "_goodScore": 7})";
+  std::string pauses = "0";
+  for (int i = 0; i < pickupLevels; ++i) pauses += ", 1.25";
+  return R"({"objects": [{"name": "LevelController", "components": [
+    {"type": "LevelController", "fields": {"_ratingSystem": {"ref": 21}, "_levelPickupCooldownMultiplier": [)" +
+         pauses + R"(]}},
+    {"type": "LevelRatingSystem", "id": 21, "fields": {"_levelRatingRangesData": [)" + rows + "]}}]}]}";
+}
+
+// The rest of a made-up build: its list, its title scene and other scene files.
+struct Build {
+  std::string list = R"(["Boot", "FrontEnd", "ZerkLevel1", "ZerkLevel2"])";
+  std::string title = TitleScene(2, 2);
+  std::vector<std::pair<std::string, std::string>> extraScenes;  // name, text
+  int levels = 2;
+};
+
 class LevelRulesCheckTest : public engine::testing::EngineTest {
  protected:
   // A build of two levels: a sound first one and `second` after it.
-  std::vector<LevelRulesCheck::Finding> CheckBuildWith(const std::string& second) {
+  std::vector<LevelRulesCheck::Finding> CheckBuildWith(const std::string& second, const Build& build = Build()) {
     const fs::path root = dataFolder() / "content";
-    if (!fs::exists(root / "templates")) {
-      fs::create_directories(root / "scenes");
-      fs::copy(fs::path(engine::Paths::ContentPath()) / "templates", root / "templates", fs::copy_options::recursive);
-    }
-    std::ofstream(root / "scenes" / "build.json") << R"({"scenes": ["Boot", "FrontEnd", "ZerkLevel1", "ZerkLevel2"]})";
+    fs::remove_all(root / "scenes");
+    fs::create_directories(root / "scenes");
+    for (const char* folder : {"templates", "assets"})
+      if (!fs::exists(root / folder))
+        fs::copy(fs::path(engine::Paths::ContentPath()) / folder, root / folder, fs::copy_options::recursive);
+    std::ofstream(root / "scenes" / "build.json") << R"({"scenes": )" + build.list + "}";
+    std::ofstream(root / "scenes" / "FrontEnd.scene.json") << build.title;
     std::ofstream(root / "scenes" / "ZerkLevel1.scene.json") << LevelScene({});
     std::ofstream(root / "scenes" / "ZerkLevel2.scene.json") << second;
+    for (const auto& [name, text] : build.extraScenes) std::ofstream(root / "scenes" / (name + ".scene.json")) << text;
     engine::Paths::SetContentPath(root.string());
     engine::Content::Initialise();
     int levels = 0;
     std::vector<LevelRulesCheck::Finding> findings = LevelRulesCheck::CheckBuildLevels(levels);
-    EXPECT_EQ(levels, 2);
+    EXPECT_EQ(levels, build.levels);
     return findings;
   }
 };
@@ -103,12 +132,20 @@ class LevelRulesCheckTest : public engine::testing::EngineTest {
 TEST_F(LevelRulesCheckTest, EachBrokenRuleIsNamedWithItsLevel) {
   LevelParts duplicate;
   duplicate.secondColour = "RED";
+  duplicate.secondForkLiftColour = "RED";
   LevelParts zero;
   zero.secondRequired = 0;
   LevelParts groundless;
   groundless.ground = false;
   LevelParts overlapping;
   overlapping.bounds = BoundsObject(WALLS[1]);
+  LevelParts otherColour;
+  otherColour.secondColour = "GREEN";
+  LevelParts unknownTemplate;
+  unknownTemplate.forkLiftTemplate = "ForkLiftt";
+  LevelParts unknownColour;
+  unknownColour.secondForkLiftColour = "MAUVE";
+  unknownColour.secondColour = "MAUVE";
   const struct {
     LevelParts parts;
     const char* rule;
@@ -117,18 +154,61 @@ TEST_F(LevelRulesCheckTest, EachBrokenRuleIsNamedWithItsLevel) {
       {zero, "_levelData[1] asks for no boxes"},
       {groundless, "no ground"},
       {overlapping, "level bounds 'Bounds' overlap the start of forklift 'ForkLiftRed'"},
+      {otherColour, "_levelData[1] asks for GREEN boxes but forklift 'ForkLiftBlue' is BLUE"},
+      {unknownTemplate, "ForkLiftt"},
+      {unknownColour, "MAUVE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rule);
     const std::vector<LevelRulesCheck::Finding> findings = CheckBuildWith(LevelScene(c.parts));
-    ASSERT_EQ(findings.size(), 1u);
-    EXPECT_EQ(findings[0].level, "ZerkLevel2");
+    ASSERT_FALSE(findings.empty());
+    for (const LevelRulesCheck::Finding& finding : findings) EXPECT_EQ(finding.level, "ZerkLevel2") << finding.rule;
     EXPECT_NE(findings[0].rule.find(c.rule), std::string::npos) << findings[0].rule;
   }
   EXPECT_TRUE(CheckBuildWith(LevelScene({})).empty());
   const std::vector<LevelRulesCheck::Finding> unreadable = CheckBuildWith("{\"objects\": [");
-  ASSERT_EQ(unreadable.size(), 1u);
-  EXPECT_EQ(unreadable[0].level, "ZerkLevel2");
+  ASSERT_FALSE(unreadable.empty());
+  for (const LevelRulesCheck::Finding& finding : unreadable) EXPECT_EQ(finding.level, "ZerkLevel2") << finding.rule;
+}
+
+// Faults of the build as a whole: the list, the scene files beside it and
+// the title's per-level tables, each named with the level it leaves out.
+TEST_F(LevelRulesCheckTest, TheListTheSceneFilesAndTheSequencerTablesCoverEveryLevel) {
+  Build gap;
+  gap.list = R"(["Boot", "FrontEnd", "ZerkLevel1", "ZerkLevel3"])";
+  gap.extraScenes = {{"ZerkLevel3", LevelScene({})}};
+  Build unlisted;
+  unlisted.extraScenes = {{"ZerkLevel3", LevelScene({})}};
+  Build noRatingRow;
+  noRatingRow.title = TitleScene(1, 2);
+  Build noPickupPause;
+  noPickupPause.title = TitleScene(2, 1);
+  Build noSequencer;
+  noSequencer.title = R"({"objects": [{"name": "Title"}]})";
+  const struct {
+    Build build;
+    const char* level;
+    const char* rule;
+  } cases[] = {
+      {gap, "scenes/build.json", "'ZerkLevel3' stands where ZerkLevel2 belongs"},
+      {unlisted, "ZerkLevel3", "is not in the build's scene list"},
+      {noRatingRow, "ZerkLevel2", "no rating row"},
+      {noPickupPause, "ZerkLevel2", "no pickup pause"},
+      {noSequencer, "FrontEnd", "no LevelController"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    // The title's sequencer outlives its scene: each build starts afresh.
+    TearDown();
+    SetUp();
+    const std::vector<LevelRulesCheck::Finding> findings = CheckBuildWith(LevelScene({}), c.build);
+    const bool named = std::any_of(findings.begin(), findings.end(), [&](const LevelRulesCheck::Finding& f) {
+      return f.level == c.level && f.rule.find(c.rule) != std::string::npos;
+    });
+    EXPECT_TRUE(named);
+    if (!named)
+      for (const LevelRulesCheck::Finding& finding : findings) ADD_FAILURE() << finding.level << ": " << finding.rule;
+  }
 }
 
 TEST_F(LevelRulesCheckTest, TheShippedLevelsKeepTheRules) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -168,4 +169,28 @@ TEST_F(LevelRunnerProcessTest, AWindowedRunPicturesTheSettledTitleAndTheEndOverl
   // itself has no yellow.
   EXPECT_GT(CountTones(endPng, 0.35, 0.55).yellow, area / 100) << "stars";
   EXPECT_GT(CountTones(endPng, 0.6, 0.8).yellow, area / 100) << "CONTINUE button";
+}
+
+// A signal from the parent while the level plays: the runner stops, quits
+// as the game does, says which signal stopped it, exits with 128 + the
+// signal's number and leaves no temporary data folder behind.
+TEST_F(LevelRunnerProcessTest, ASignalStopsTheRunCleanlyAndRemovesItsDataFolder) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const fs::path temp = dataFolder() / ("tmp-" + std::to_string(signal));
+    fs::create_directories(temp);
+    engine::testing::ChildProcess child(
+        GAME_EXECUTABLE,
+        {"--headless", "--level", "1", "--solution", (Levels() / "ZerkLevel1.solution.json").string()},
+        {"WAREHOUSE_RUNNER_LOG=1", "TMPDIR=" + temp.string()});
+    // The rating is computed as the forklifts set off: the level is playing.
+    ASSERT_TRUE(child.WaitForOutput("CalcLevelScoreRating", 240)) << child.output();
+    ASSERT_FALSE(fs::is_empty(temp)) << "the runner keeps its data in a folder of its own";
+    child.Signal(signal);
+    EXPECT_EQ(child.Wait(120), 128 + signal) << child.output();
+    EXPECT_NE(child.output().find(signal == SIGTERM ? "stopped by SIGTERM" : "stopped by SIGHUP"), std::string::npos)
+        << child.output();
+    EXPECT_EQ(child.output().find("outcome: "), std::string::npos) << child.output();
+    EXPECT_TRUE(fs::is_empty(temp)) << fs::directory_iterator(temp)->path();
+  }
 }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/content/Content.h"
 #include "engine/platform/Paths.h"
 #include "engine/testing/EngineTest.h"
@@ -79,6 +81,8 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
       {6, "ZerkLevel6.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", 0, "--"},
       // Driven across the oil slick, the red forklift spins and slides off the floor.
       {7, "ZerkLevel7.fail-oil-slick.json", "GAME_OVER", "BOUNDS", 0, "-++"},
+      // The same slick met on the way to both red stacks; tapping the forklift ends the spin.
+      {7, "ZerkLevel7.oil-slick-recovered.json", "LEVEL_COMPLETE", nullptr, 3, "+++"},
       // The straight diagonal to the red conveyor runs into an explosive box.
       {8, "ZerkLevel8.fail-explosive.json", "GAME_OVER", "EXPLOSIVE", 0, "--"},
       // Without that pickup the green forklift reaches the crossing with the blue one.
@@ -111,6 +115,46 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
         EXPECT_LT(d.count, d.required) << "colour " << d.colour;
       }
     }
+  }
+}
+
+// The taps of a solution reach the forklift as a finger's presses: the red
+// forklift of the recovered oil-slick solution spins and is tapped out of
+// it; without the taps the same paths slide it off the floor.
+TEST_F(LevelRunnerTest, TapsEndASpinOnOilAndTheForkliftDrivesOn) {
+  const fs::path recovered = ShippedContent() / "levels" / "ZerkLevel7.oil-slick-recovered.json";
+  std::ifstream in(recovered);
+  nlohmann::json untapped = nlohmann::json::parse(in);
+  ASSERT_TRUE(untapped.contains("taps"));
+  untapped.erase("taps");
+  const struct {
+    bool tapped;
+    const char* state;
+  } cases[] = {{true, "LEVEL_COMPLETE"}, {false, "GAME_OVER"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tapped ? "tapped" : "untapped");
+    TearDown();
+    SetUp();
+    const fs::path withoutTaps = dataFolder() / "untapped.json";
+    std::ofstream(withoutTaps) << untapped.dump();
+    LevelRunner::Options options;
+    options.level = 7;
+    options.solution = c.tapped ? recovered : withoutTaps;
+    bool spun = false;
+    bool recoveredFromSpin = false;
+    options.onFrame = [&](int, double) {
+      for (const ForkLift* forkLift : engine::FindObjectsOfType<ForkLift>()) {
+        if (forkLift->GetName() != "ForkLiftRed") continue;
+        spun = spun || forkLift->_pState() == ForkLift::EState::SPIN;
+        recoveredFromSpin = recoveredFromSpin || forkLift->_pState() == ForkLift::EState::CONTROL_SPIN;
+      }
+    };
+    LevelRunner::Outcome outcome;
+    std::string error;
+    ASSERT_TRUE(LevelRunner::Play(options, outcome, error)) << error;
+    EXPECT_TRUE(spun);
+    EXPECT_EQ(recoveredFromSpin, c.tapped);
+    EXPECT_EQ(outcome.state, c.state);
   }
 }
 
@@ -270,8 +314,6 @@ TEST_F(BrokenLevelTest, ALevelLackingWhatTheControllerReadsIsRefusedByName) {
       {Scene(R"([{"_boxColour": "RED", "_requiredBoxes": 1, "_lineDrawer": {"ref": 110}, "_conveyor": {"ref": 120}}])"),
        "forklift 'ForkLiftRed' has no objective"},
       {Scene(full, false), "no ground"},
-      {Scene(R"([{"_boxColour": "RED", "_requiredBoxes": 0, "_forkLift": {"ref": 100}, "_lineDrawer": {"ref": 110}, "_conveyor": {"ref": 120}}])"),
-       "asks for no boxes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.missing);
@@ -281,6 +323,29 @@ TEST_F(BrokenLevelTest, ALevelLackingWhatTheControllerReadsIsRefusedByName) {
     const std::string error = Refusal();
     EXPECT_NE(error.find("ZerkLevel1.scene.json"), std::string::npos) << error;
     EXPECT_NE(error.find(c.missing), std::string::npos) << error;
+  }
+}
+
+// A level file that is truncated, no scene at all or far too large: the
+// runner refuses it at once, naming the file and what is wrong with it.
+TEST_F(BrokenLevelTest, AMalformedTruncatedOrOversizedLevelFileIsRefusedNamingIt) {
+  const struct {
+    std::string scene;
+    const char* reason;
+  } cases[] = {
+      {R"({"objects": [{"name": "Main Camera", "components": [{"type": "Cam)", "malformed JSON"},
+      {"[1, 2, 3]", "ZerkLevel1"},
+      {"{\"objects\": " + std::string(100000, '[') + std::string(100000, ']') + "}", "nested more than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    TearDown();
+    SetUp();
+    UseLevel(c.scene);
+    const std::string error = Refusal();
+    EXPECT_NE(error.find("ZerkLevel1"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_LT(engine::Time::time(), 30.0) << "the runner waited for the level instead of refusing it";
   }
 }
 
@@ -309,6 +374,111 @@ TEST_F(BrokenLevelTest, ASolutionNamingAnUnknownForkliftIsRefused) {
   EXPECT_NE(error.find(_solution.string()), std::string::npos) << error;
 }
 
+// Levels that break only the authoring rules (an objective of no boxes, two
+// objectives of one colour, an objective in another colour than its
+// forklift) are played as any level is: the game reaches their objectives
+// and the forklifts wait for their paths. The authoring check keeps them
+// out of the build.
+TEST_F(BrokenLevelTest, LevelsBreakingOnlyTheAuthoringRulesArePlayed) {
+  const std::string second =
+      R"({"name": "ForkLiftBlue", "template": "ForkLift", "transform": {"position": [0, 0, -6]},
+           "components": [{"type": "ForkLift", "id": 200, "fields": {"_colour": "BLUE"}}]},
+         {"name": "PathBlue", "components": [{"type": "LineRenderer"}, {"type": "LineDrawer", "id": 210}]},
+         {"name": "ConveyorBlue", "template": "Conveyor", "transform": {"position": [6, 0, -6]},
+          "components": [{"type": "Conveyor", "id": 220}]}, )";
+  auto objective = [](const char* colour, int required, int ids) {
+    return std::string(R"({"_boxColour": ")") + colour + R"(", "_requiredBoxes": )" + std::to_string(required) +
+           R"(, "_forkLift": {"ref": )" + std::to_string(ids) + R"(}, "_lineDrawer": {"ref": )" +
+           std::to_string(ids + 10) + R"(}, "_conveyor": {"ref": )" + std::to_string(ids + 20) + "}}";
+  };
+  const struct {
+    const char* name;
+    std::string scene;
+  } cases[] = {
+      {"an objective of no boxes", Scene("[" + objective("RED", 0, 100) + "]")},
+      {"two objectives of one colour", [&] {
+         std::string scene = Scene("[" + objective("RED", 1, 100) + ", " + objective("RED", 1, 200) + "]");
+         return scene.insert(scene.find(R"({"name": "ShowInGameScreen")"), second);
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    UseLevel(c.scene);
+    std::ofstream(_solution, std::ios::trunc) << R"({"expect": {"state": "TIMEOUT"}, "paths": []})";
+    LevelRunner::Options options;
+    options.level = 1;
+    options.solution = _solution;
+    options.timeLimitSeconds = 1;
+    LevelRunner::Outcome outcome;
+    std::string error;
+    ASSERT_TRUE(LevelRunner::Play(options, outcome, error)) << error;
+    EXPECT_EQ(outcome.state, "TIMEOUT");
+  }
+}
+
+// The Parts' counting for such levels: a delivered box counts towards the
+// first objective of its colour only, and an objective of no boxes is met
+// by its first delivery, not before.
+TEST_F(LevelRunnerTest, DeliveriesCountTowardsTheFirstObjectiveOfTheirColour) {
+  engine::GameObject* go = engine::GameObject::Create("GameController");
+  GameController* controller = go->AddComponent<GameController>();
+  controller->_levelData.resize(3);
+  controller->_levelData[0]._boxColour = Box::EBoxColour::RED;
+  controller->_levelData[0]._requiredBoxes = 1;
+  controller->_levelData[1]._boxColour = Box::EBoxColour::RED;
+  controller->_levelData[1]._requiredBoxes = 1;
+  controller->_levelData[2]._boxColour = Box::EBoxColour::BLUE;
+  controller->_levelData[2]._requiredBoxes = 0;
+  EXPECT_FALSE(controller->_levelData[2]._hasCollectedRequiredBoxes);
+  Box* red = engine::GameObject::Create("Red")->AddComponent<Box>();
+  red->_colour = Box::EBoxColour::RED;
+  Box* blue = engine::GameObject::Create("Blue")->AddComponent<Box>();
+  blue->_colour = Box::EBoxColour::BLUE;
+  controller->AddCollectedBox(red);
+  controller->AddCollectedBox(red);
+  controller->AddCollectedBox(blue);
+  EXPECT_EQ(controller->_levelData[0]._numCollectedBoxes, 2);
+  EXPECT_EQ(controller->_levelData[1]._numCollectedBoxes, 0);
+  EXPECT_FALSE(controller->_levelData[1]._hasCollectedRequiredBoxes);
+  EXPECT_TRUE(controller->_levelData[2]._hasCollectedRequiredBoxes);
+}
+
+// A press that picks no forklift ends the run at once, naming the forklift,
+// and a path too long to play is refused before a point of it is made.
+TEST_F(BrokenLevelTest, APressMissingItsForkliftAndAnEndlessPathAreRefusedAtOnce) {
+  UseLevel(Scene(
+      R"([{"_boxColour": "RED", "_requiredBoxes": 1, "_forkLift": {"ref": 100}, "_lineDrawer": {"ref": 110}, "_conveyor": {"ref": 120}}])"));
+  std::string zigzag;
+  for (int i = 0; i < 2000; ++i) zigzag += std::string(i ? ", " : "") + (i % 2 ? "[9000, 9000]" : "[-9000, -9000]");
+  const struct {
+    std::string solution;
+    const char* reason;
+  } cases[] = {
+      {R"({"expect": {"state": "LEVEL_COMPLETE"}, "paths": [{"forklift": "ForkLiftRed", "points": [[-20, 15], [3, 0]]}]})",
+       "did not start a path for forklift 'ForkLiftRed'"},
+      {R"({"expect": {"state": "LEVEL_COMPLETE"}, "paths": [{"forklift": "ForkLiftRed", "points": [)" + zigzag + "]}]}",
+       "more than 100000"},
+      {R"({"expect": {"state": "LEVEL_COMPLETE"}, "paths": [{"forklift": "ForkLiftRed", "points": [[0, 0], [3, 0]]}],
+          "taps": [{"forklift": "ForkLiftPink"}]})",
+       "taps[0] names forklift 'ForkLiftPink'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::ofstream(_solution, std::ios::trunc) << c.solution;
+    const std::string error = Refusal();
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_NE(error.find(_solution.string()), std::string::npos) << error;
+    // Within the seconds the level takes to show, far from the time limit.
+    EXPECT_LT(engine::Time::time(), 30.0);
+    TearDown();
+    SetUp();
+    UseLevel(Scene(
+        R"([{"_boxColour": "RED", "_requiredBoxes": 1, "_forkLift": {"ref": 100}, "_lineDrawer": {"ref": 110}, "_conveyor": {"ref": 120}}])"));
+  }
+}
+
 TEST(SolutionTest, MalformedFilesAreRefusedWithTheReason) {
   const struct {
     const char* text;
@@ -327,6 +497,21 @@ TEST(SolutionTest, MalformedFilesAreRefusedWithTheReason) {
       {R"({"expect": {"state": "GAME_OVER"}, "paths": [{"forklift": "F", "points": [[1e30, 0]]}]})", "paths[0].points"},
       {R"({"expect": {"state": "GAME_OVER"}, "paths": [{"forklift": "F", "after_seconds": -1, "points": [[0, 0]]}]})",
        "after_seconds"},
+      // A misspelt key is refused wherever it stands, not skipped.
+      {R"({"expect": {"state": "LEVEL_COMPLETE", "star": 3}, "paths": []})", "expect: unknown key \"star\""},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [], "tutorail": true})", "unknown key \"tutorail\""},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [{"forklift": "F", "after": 1, "points": [[0, 0]]}]})",
+       "paths[0]: unknown key \"after\""},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [], "taps": [{"forklift": "F", "times": 5}]})",
+       "taps[0]: unknown key \"times\""},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [], "taps": {"forklift": "F"}})", "\"taps\" must be an array"},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [], "taps": [{"count": 5}]})", "taps[0] needs a \"forklift\""},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [], "taps": [{"forklift": "F", "count": 0}]})", "taps[0].count"},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [], "taps": [{"forklift": "F", "count": 2.5}]})", "taps[0].count"},
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [], "taps": [{"forklift": "F", "after_seconds": 1e9}]})",
+       "taps[0].after_seconds"},
+      // Truncated in the middle of a path.
+      {R"({"expect": {"state": "GAME_OVER"}, "paths": [{"forklift": "F", "points": [[0, 0], [1,)", "not valid JSON"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -342,6 +527,50 @@ TEST(SolutionTest, MalformedFilesAreRefusedWithTheReason) {
   ASSERT_EQ(good->paths.size(), 1u);
   EXPECT_DOUBLE_EQ(good->paths[0].afterSeconds, 1.5);
   EXPECT_EQ(good->paths[0].points[1], engine::Vector2(3, 4));
+
+  const auto tapped = Solution::Parse(R"({"expect": {"state": "LEVEL_COMPLETE"}, "paths": [],
+      "taps": [{"forklift": "ForkLiftRed", "after_seconds": 1.0, "count": 5}, {"forklift": "ForkLiftBlue"}]})",
+                                      error);
+  ASSERT_TRUE(tapped.has_value()) << error;
+  ASSERT_EQ(tapped->taps.size(), 2u);
+  EXPECT_EQ(tapped->taps[0].forkLift, "ForkLiftRed");
+  EXPECT_DOUBLE_EQ(tapped->taps[0].afterSeconds, 1.0);
+  EXPECT_EQ(tapped->taps[0].count, 5);
+  EXPECT_EQ(tapped->taps[1].count, 1);
+  EXPECT_DOUBLE_EQ(tapped->taps[1].afterSeconds, 0.0);
+}
+
+// Files that are no solution at all are refused without being taken in
+// whole: one nested a million levels deep, one of many megabytes, a folder.
+class SolutionFileTest : public engine::testing::EngineTest {};
+
+TEST_F(SolutionFileTest, DeepHugeAndOddFilesAreRefusedNamingWhatIsWrong) {
+  const fs::path deep = dataFolder() / "deep.json";
+  std::ofstream(deep) << "{\"expect\": {\"state\": \"GAME_OVER\"}, \"paths\": " << std::string(1000000, '[')
+                      << std::string(1000000, ']') << "}";
+  const fs::path huge = dataFolder() / "huge.json";
+  {
+    std::ofstream out(huge);
+    out << R"({"expect": {"state": "GAME_OVER"}, "paths": [{"forklift": "F", "points": [)";
+    for (int i = 0; i < 400000; ++i) out << (i ? ", " : "") << "[1.000, 2.000]";
+    out << "]}]}";
+  }
+  const fs::path folder = dataFolder() / "folder.json";
+  fs::create_directories(folder);
+  const struct {
+    fs::path file;
+    const char* reason;
+  } cases[] = {
+      {deep, "nested more than"},
+      {huge, "more than the"},
+      {folder, "folder"},
+      {dataFolder() / "missing.json", "cannot be read"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Solution::Load(c.file, error).has_value()) << c.file;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.file << " -> " << error;
+  }
 }
 
 }  // namespace

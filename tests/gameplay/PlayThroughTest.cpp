@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -166,6 +167,43 @@ TEST_F(PlayThroughProcessTest, EveryCompletedLevelOutlivesAKill) {
   ASSERT_TRUE(stored.has_value()) << "nothing of the completed levels reached the file";
   EXPECT_GE(std::stoi(*stored), lastReported);
   EXPECT_EQ(StoredTutorial(), "1") << "the tutorial finished on level 1 is kept too";
+}
+
+// A signal after the first level: the play-through stops, quits as the game
+// does and so stores the level it reached; its end line says what the
+// preference file holds, and says nothing was stored when the file could
+// not be written, whatever the game held in memory.
+TEST_F(PlayThroughProcessTest, ASignalStopsTheRunSavedAndTheEndLineSaysWhatWasStored) {
+  const struct {
+    int signal;
+    bool storeWritable;
+  } cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGTERM, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.signal) + (c.storeWritable ? " writable" : " unwritable"));
+    fs::remove_all(saves());
+    fs::create_directories(saves());
+    // A folder where the preference file belongs: no store can be opened there.
+    if (!c.storeWritable) fs::create_directories(saves() / engine::PreferenceStore::FILE_NAME);
+    engine::testing::ChildProcess child(GAME_EXECUTABLE,
+                                        {"--headless", "--play-through", "--data-folder", saves().string()});
+    ASSERT_TRUE(child.WaitForOutput("\"saved_level_index\"", 240)) << child.output();
+    child.Signal(c.signal);
+    EXPECT_EQ(child.Wait(120), 128 + c.signal) << child.output();
+    const std::string output = child.output();
+    const size_t end = output.find("end: ");
+    ASSERT_NE(end, std::string::npos) << output;
+    const size_t eol = output.find('\n', end);
+    const nlohmann::json line = nlohmann::json::parse(output.substr(end + 5, eol == std::string::npos ? eol : eol - end - 5),
+                                                      nullptr, false);
+    EXPECT_EQ(line.value("stopped_by", ""), c.signal == SIGTERM ? "SIGTERM" : "SIGHUP") << output;
+    if (c.storeWritable) {
+      // Level 1 was played and continued; the run stopped in level 2.
+      EXPECT_EQ(StoredIndex(), "1");
+      EXPECT_EQ(line["saved_level_index"], 1) << output;
+    } else {
+      EXPECT_TRUE(line["saved_level_index"].is_null()) << output;
+    }
+  }
 }
 
 // Runs the play-through inside the test on a copy of the shipped content.

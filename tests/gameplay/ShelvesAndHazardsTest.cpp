@@ -8,6 +8,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collision.h"
@@ -246,6 +247,38 @@ TEST_F(ShelvesAndHazardsTest, AnOilSlickSpinsOnlyADrivingForkLiftEnteringWithIts
     forkLift->SwitchState(c.before);
     slick->OnTriggerEnter(c.ownCollider ? ownCollider : childCollider);
     EXPECT_EQ(forkLift->_pState(), c.after);
+  }
+}
+
+// The spin's cooldown counts from a spin that happened: a slick met in the
+// first seconds of a run spins the forklift, and only a slick met within
+// five seconds of that spin's start or end is refused.
+TEST_F(ShelvesAndHazardsTest, AnOilSlickSpinsAForkLiftFromTheFirstSecondsOfTheRun) {
+  engine::SceneManager::LoadScene("ZerkLevel5");
+  StepFrame();
+  ASSERT_TRUE(GameController::_pExists());
+  GameController::_pInstance()->SwitchGameState(EGameState::RUNNING);
+  OilSlick* slick = Named<OilSlick>("OilSlick1");
+  ForkLift* forkLift = Named<ForkLift>("ForkLiftRed");
+  ASSERT_TRUE(slick && forkLift);
+  engine::Collider* collider = forkLift->GetComponent<engine::Collider>();
+  ASSERT_LT(engine::Time::realtimeSinceStartup(), 1.0);
+
+  const struct {
+    double advance;  // real seconds before the slick is met
+    ForkLift::EState after;
+  } steps[] = {
+      {0.0, ForkLift::EState::SPIN},         // the run's first second
+      {4.0, ForkLift::EState::FOLLOW_PATH},  // four seconds after that spin began
+      {1.5, ForkLift::EState::SPIN},         // five and a half
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.advance);
+    clock().Advance(step.advance);
+    forkLift->SwitchState(ForkLift::EState::IDLE);
+    forkLift->SwitchState(ForkLift::EState::FOLLOW_PATH);
+    slick->OnTriggerEnter(collider);
+    EXPECT_EQ(forkLift->_pState(), step.after);
   }
 }
 

@@ -1,11 +1,14 @@
 // The shipped build's scene list and scenes, loaded with every layer's
-// types present: the list runs from "Boot" through the title to the levels
-// numbered from 1, each scene after Boot loads without an error, and the
-// boot scene brings the game up to its title.
+// types present: the list, as its file gives it, runs from "Boot" through
+// the title to the levels numbered from 1, each scene after Boot loads
+// without an error, and the boot scene brings the game up to its title.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
@@ -27,10 +30,15 @@ class ShippedScenesTest : public engine::testing::EngineTest {};
 TEST_F(ShippedScenesTest, TheListRunsFromBootThroughTheTitleToTheLevelsAndEachSceneLoadsCleanly) {
   engine::Paths::SetContentPath({});
   engine::Content::Initialise();
-  const std::vector<std::string> expected = {"Boot",       "FrontEnd",   "ZerkLevel1", "ZerkLevel2",
-                                             "ZerkLevel3", "ZerkLevel4", "ZerkLevel5", "ZerkLevel6",
-                                             "ZerkLevel7", "ZerkLevel8", "ZerkLevel9", "ZerkLevel10",
-                                             "ZerkLevel11", "ZerkLevel12"};
+  std::ifstream in(std::filesystem::path(engine::Paths::ContentPath()) / "scenes" / "build.json");
+  const nlohmann::json list = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_TRUE(list.is_object() && list["scenes"].is_array());
+  std::vector<std::string> expected;
+  for (const nlohmann::json& name : list["scenes"]) expected.push_back(name.get<std::string>());
+  ASSERT_GE(expected.size(), 3u);
+  EXPECT_EQ(expected[0], "Boot");
+  EXPECT_EQ(expected[1], "FrontEnd");
+  for (size_t i = 2; i < expected.size(); ++i) EXPECT_EQ(expected[i], "ZerkLevel" + std::to_string(i - 1));
   ASSERT_EQ(engine::SceneManager::BuildScenes(), expected);
   ASSERT_NE(engine::SceneManager::LoadScene(0), nullptr);
   for (size_t i = 1; i < expected.size(); ++i) {
