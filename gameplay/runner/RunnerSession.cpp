@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -12,6 +13,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
 #include "engine/window/Display.h"
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/forklift/ForkLift.h"
@@ -19,6 +21,7 @@
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/path/LineDrawer.h"
+#include "gameplay/screens/FastForwardButton.h"
 #include "gameplay/screens/ScreenInGame.h"
 
 using EGameState = GameController::EGameState;
@@ -78,6 +81,9 @@ class PathPlayer {
     _input->PointerMove(ScreenPointOf(_samples[_next++]));
   }
 
+  // Every path is drawn and the finger is lifted.
+  bool Done() const { return _index >= _solution.paths.size() && !_drawing; }
+
   static engine::Ref<LineDrawer> FindDrawer(const GameController& controller, const std::string& name) {
     for (const LevelData& data : controller._pLevelData())
       if (data._forkLift && data._forkLift->GetName() == name) return data._lineDrawer;
@@ -94,6 +100,71 @@ class PathPlayer {
   std::vector<engine::Vector2> _samples;
   size_t _next = 0;
   engine::Ref<LineDrawer> _drawer;
+};
+
+// Holds the in-game FAST button down with the simulated finger once the
+// chosen moment has come, and lifts it when the level has ended.
+class FastHolder {
+ public:
+  FastHolder(LevelRunner::EFastHold when, std::shared_ptr<engine::SimulatedInput> input)
+      : _when(when), _input(std::move(input)) {}
+
+  // Writes this frame's press; false with `error` when the button cannot
+  // be pressed or did not take the press.
+  bool Step(EGameState state, const GameController& controller, bool fingerFree, std::string& error) {
+    if (_when == LevelRunner::EFastHold::NEVER) return true;
+    const FastForwardButton* fast = Button();
+    if (_pressed) {
+      if (state != EGameState::MOVE_FORKLIFTS && state != EGameState::OFF_LOAD) return true;
+      // The press shows on the button in the frame after it is written.
+      if (++_framesHeld >= 2 && !(fast && fast->_pHeldDown())) {
+        error = "the FAST button did not take the press";
+        return false;
+      }
+      return true;
+    }
+    if (state != EGameState::MOVE_FORKLIFTS || !fingerFree) return true;
+    if (_when == LevelRunner::EFastHold::AFTER_PICKUPS && !PickupsDone(controller)) return true;
+    const engine::ui::Button* button = fast ? fast->gameObject()->GetComponent<engine::ui::Button>() : nullptr;
+    if (!button || !button->isActiveAndEnabled()) {
+      error = "the FAST button is not on screen while the forklifts drive";
+      return false;
+    }
+    _input->PointerDown(GameDriver::ScreenCentreOf(*button));
+    _pressed = true;
+    return true;
+  }
+
+  void Release() {
+    if (_pressed) _input->PointerUp();
+    _pressed = false;
+  }
+
+ private:
+  static const FastForwardButton* Button() {
+    const ScreenInGame* screen = ScreenInGame::_pInstance();
+    engine::GameObject* object = screen ? screen->_fastForwardButton.Get() : nullptr;
+    return object ? object->GetComponent<FastForwardButton>() : nullptr;
+  }
+
+  // Every forklift has carried the boxes its objective asks for at some
+  // moment of this run (it may have unloaded them since).
+  bool PickupsDone(const GameController& controller) {
+    bool done = true;
+    for (const LevelData& data : controller._pLevelData()) {
+      ForkLift* forkLift = data._forkLift.Get();
+      if (!forkLift) continue;
+      if (static_cast<int>(forkLift->_pCollectedBoxes().size()) >= data._requiredBoxes) _loaded.insert(forkLift);
+      if (!_loaded.count(forkLift)) done = false;
+    }
+    return done;
+  }
+
+  LevelRunner::EFastHold _when;
+  std::shared_ptr<engine::SimulatedInput> _input;
+  std::set<const ForkLift*> _loaded;
+  bool _pressed = false;
+  int _framesHeld = 0;
 };
 
 std::shared_ptr<engine::ManualClock> InstallClock() {
@@ -216,6 +287,7 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
   }
 
   PathPlayer player(solution, _input);
+  FastHolder fast(options.fast, _input);
   const double startTime = engine::Time::time();
   player.Begin(startTime);
   double moveTime = -1;
@@ -243,6 +315,11 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
       break;
     }
     player.Step(now, *controller);
+    if (!fast.Step(state, *controller, player.Done(), error)) {
+      engine::ScreenCapture::captured().Remove(capturedToken);
+      error = "level " + std::to_string(options.level) + ": " + error;
+      return false;
+    }
     if (moveTime < 0 && state == EGameState::MOVE_FORKLIFTS) moveTime = now;
     if (!options.screenshot.empty() && !screenshotAsked && moveTime >= 0 &&
         now - moveTime >= options.screenshotAfterSeconds) {
@@ -251,6 +328,7 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
     }
     runFrame();
   }
+  fast.Release();
   // A picture asked for in the last frame is taken in the next one.
   if (screenshotAsked && !screenshotWritten) runFrame();
   engine::ScreenCapture::captured().Remove(capturedToken);
