@@ -1,6 +1,8 @@
 // A level's frame (logic and physics, headless) on the three-forklift level
 // while the forklifts drive, against plain Bullet stepping the same bodies
-// in the same run.
+// in the same run; once at normal speed and once with the in-game FAST
+// button held (three times the game time, so three times the physics steps
+// per frame on both sides). The goals hold for both.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EngineReset.h"
@@ -57,13 +60,14 @@ std::vector<Body> SnapshotBodies() {
   return out;
 }
 
-EngineSample EngineRun() {
+EngineSample EngineRun(bool fast) {
   engine::ResetEngine();
   engine::Log::SetEchoToStderr(false);
   EngineSample sample;
   LevelRunner::Options options;
   options.level = 3;
   options.solution = std::string(engine::Paths::ContentPath()) + "/levels/ZerkLevel3.solution.json";
+  if (fast) options.fast = LevelRunner::EFastHold::FROM_SET_OFF;
   options.onFrame = [&sample](int state, double seconds) {
     if (state != static_cast<int>(GameController::EGameState::MOVE_FORKLIFTS)) return;
     if (sample.drivingFrames.empty()) sample.bodies = SnapshotBodies();
@@ -77,8 +81,9 @@ EngineSample EngineRun() {
 }
 
 // The same bodies in a plain world, stepped as many fixed steps as the
-// engine took while the forklifts drove; seconds per frame.
-double PlainRun(const std::vector<Body>& bodies, size_t frames) {
+// engine took while the forklifts drove (`timeScale` game seconds a frame);
+// seconds per frame.
+double PlainRun(const std::vector<Body>& bodies, size_t frames, double timeScale) {
   bench::PlainBulletWorld world;
   for (const Body& b : bodies) {
     btRigidBody* body = world.AddBox(b.half, b.centre, b.rotation, b.kind == Body::EKind::DYNAMIC ? 1.0f : 0.0f);
@@ -90,42 +95,51 @@ double PlainRun(const std::vector<Body>& bodies, size_t frames) {
     if (b.kind == Body::EKind::DYNAMIC) body->setAngularFactor(0);
     world.Insert(body);
   }
-  const int steps = static_cast<int>(static_cast<double>(frames) * LevelRunner::FRAME_SECONDS / kStep + 0.5);
+  const int steps =
+      static_cast<int>(static_cast<double>(frames) * LevelRunner::FRAME_SECONDS * timeScale / kStep + 0.5);
   const double seconds = world.Step(steps, kStep);
   return frames > 0 ? seconds / static_cast<double>(frames) : 0.0;
 }
 
-std::vector<double> gEngineFrame, gPlainFrame, gRatio;
-std::vector<Body> gBodies;
-size_t gFrames = 0;
-std::string gOutcome;
+struct Series {
+  std::vector<double> engineFrame, plainFrame, ratio;
+  std::vector<Body> bodies;
+  size_t frames = 0;
+  std::string outcome;
+};
+Series gNormal, gFast;
 
 // One pair per iteration, the order alternating so that machine noise hits
 // both sides alike; the plain side steps the bodies of the latest engine run.
-void BM_LevelFramePair(benchmark::State& state) {
+void RunPairs(benchmark::State& state, Series& series, bool fast) {
+  const double timeScale = fast ? 3.0 : 1.0;
   for (auto _ : state) {
     double plain = 0;
-    const bool plainFirst = !gBodies.empty() && gRatio.size() % 2 == 1;
-    if (plainFirst) plain = PlainRun(gBodies, gFrames);
-    EngineSample sample = EngineRun();
+    const bool plainFirst = !series.bodies.empty() && series.ratio.size() % 2 == 1;
+    if (plainFirst) plain = PlainRun(series.bodies, series.frames, timeScale);
+    EngineSample sample = EngineRun(fast);
     if (sample.drivingFrames.empty()) {
       state.SkipWithError("the level did not drive");
       return;
     }
-    gBodies = sample.bodies;
-    gFrames = sample.drivingFrames.size();
-    if (!plainFirst) plain = PlainRun(gBodies, gFrames);
-    gOutcome = sample.outcome;
+    series.bodies = sample.bodies;
+    series.frames = sample.drivingFrames.size();
+    if (!plainFirst) plain = PlainRun(series.bodies, series.frames, timeScale);
+    series.outcome = sample.outcome;
     const double engineFrame = Median(sample.drivingFrames);
-    gEngineFrame.push_back(engineFrame);
-    gPlainFrame.push_back(plain);
-    gRatio.push_back(plain > 0 ? engineFrame / plain : 1e9);
+    series.engineFrame.push_back(engineFrame);
+    series.plainFrame.push_back(plain);
+    series.ratio.push_back(plain > 0 ? engineFrame / plain : 1e9);
     state.SetIterationTime(engineFrame);
   }
-  state.counters["plain_us_per_frame"] = Median(gPlainFrame) * 1e6;
-  state.counters["engine_over_plain"] = Median(gRatio);
+  state.counters["plain_us_per_frame"] = Median(series.plainFrame) * 1e6;
+  state.counters["engine_over_plain"] = Median(series.ratio);
 }
+
+void BM_LevelFramePair(benchmark::State& state) { RunPairs(state, gNormal, false); }
+void BM_LevelFramePairFast(benchmark::State& state) { RunPairs(state, gFast, true); }
 BENCHMARK(BM_LevelFramePair)->UseManualTime()->Iterations(7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFramePairFast)->UseManualTime()->Iterations(7)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -133,15 +147,19 @@ int main(int argc, char** argv) {
   if (bench::ListGoalsIfAsked(argc, argv, {"level_frame_vs_bullet", "level_frame_median_ms"})) return 0;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  if (gRatio.empty()) {
+  if (gNormal.ratio.empty() || gFast.ratio.empty()) {
     bench::PrintNotMeasured("level_frame_vs_bullet", "<= 1.5");
     bench::PrintNotMeasured("level_frame_median_ms", "< 0.5");
     return 1;
   }
-  const double ratio = Median(gRatio);
-  const double frameMs = Median(gEngineFrame) * 1e3;
-  std::printf("level 3 while driving, medians per frame over %zu runs: engine %.1f us, plain Bullet %.1f us (%s)\n",
-              gRatio.size(), Median(gEngineFrame) * 1e6, Median(gPlainFrame) * 1e6, gOutcome.c_str());
+  for (const auto& [series, name] : {std::pair{&gNormal, "normal speed"}, std::pair{&gFast, "FAST held"}})
+    std::printf(
+        "level 3 while driving at %s, medians per frame over %zu runs: engine %.1f us, plain Bullet %.1f us (%s)\n",
+        name, series->ratio.size(), Median(series->engineFrame) * 1e6, Median(series->plainFrame) * 1e6,
+        series->outcome.c_str());
+  // Each goal is judged on the worse of the two speeds.
+  const double ratio = std::max(Median(gNormal.ratio), Median(gFast.ratio));
+  const double frameMs = std::max(Median(gNormal.engineFrame), Median(gFast.engineFrame)) * 1e3;
   bench::PrintGoal("level_frame_vs_bullet", bench::Figure("%.2f", ratio), "<= 1.5", ratio <= 1.5);
   bench::PrintGoal("level_frame_median_ms", bench::Figure("%.3f", frameMs), "< 0.5", frameMs < 0.5);
   return 0;

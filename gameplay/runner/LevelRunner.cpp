@@ -50,6 +50,8 @@ std::optional<LevelRunner::Options> LevelRunner::ParseArguments(int argc, char**
       options.headless = true;
     } else if (arg == "--window") {
       options.headless = false;
+    } else if (arg == "--fast") {
+      options.fast = EFastHold::FROM_SET_OFF;
     } else if (arg == "--level") {
       if (!number(i, "--level", value)) return std::nullopt;
       if (value < 1 || value > 999 || value != std::floor(value)) {
@@ -82,7 +84,7 @@ std::optional<LevelRunner::Options> LevelRunner::ParseArguments(int argc, char**
     }
   }
   if (!hasLevel || options.solution.empty()) {
-    error = "usage: warehouse --headless --level N --solution FILE";
+    error = "usage: warehouse --headless --level N --solution FILE [--fast]";
     return std::nullopt;
   }
   return options;

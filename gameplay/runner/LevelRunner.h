@@ -24,11 +24,23 @@ class LevelRunner {
   // Frames the title, and then the level's objectives, may take to show.
   static constexpr int START_FRAME_LIMIT = 900;
 
+  // When the runner holds the in-game FAST button down through the simulated
+  // input, as a player's finger holds it, until the level ends.
+  enum class EFastHold {
+    NEVER,
+    // From the moment the forklifts set off.
+    FROM_SET_OFF,
+    // Once every forklift carries the boxes its objective asks for (or has
+    // unloaded them), while the forklifts drive.
+    AFTER_PICKUPS,
+  };
+
   struct Options {
     int level = 0;  // 1-based
     std::filesystem::path solution;
     bool headless = true;
     double timeLimitSeconds = DEFAULT_TIME_LIMIT;
+    EFastHold fast = EFastHold::NEVER;
     // A picture of the window this many seconds of game time after the
     // forklifts set off (windowed runs only).
     std::filesystem::path screenshot;
@@ -65,7 +77,7 @@ class LevelRunner {
     bool Matches(const Solution::Expect& expect) const;
   };
 
-  // The command line: --level N --solution FILE [--headless]
+  // The command line: --level N --solution FILE [--headless | --window] [--fast]
   // [--time-limit SECONDS] [--screenshot FILE [--screenshot-after SECONDS]]
   // [--title-screenshot FILE] [--end-screenshot FILE].
   static std::optional<Options> ParseArguments(int argc, char** argv, std::string& error);

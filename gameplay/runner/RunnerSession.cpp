@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "engine/content/Content.h"
@@ -15,18 +16,93 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
 #include "engine/window/Display.h"
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/frontend/ScreenFrontEnd.h"
 #include "gameplay/level/GameController.h"
+#include "gameplay/forklift/ForkLift.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/runner/RunnerProcess.h"
 #include "gameplay/runner/SolutionPlayers.h"
+#include "gameplay/screens/FastForwardButton.h"
 #include "gameplay/screens/ScreenInGame.h"
 
 using EGameState = GameController::EGameState;
 
 namespace {
+// Holds the in-game FAST button down with the simulated finger once the
+// chosen moment has come, and lifts it when the level has ended.
+class FastHolder {
+ public:
+  FastHolder(LevelRunner::EFastHold when, std::shared_ptr<engine::SimulatedInput> input)
+      : _when(when), _input(std::move(input)) {}
+
+  // Writes this frame's press; false with `error` when the button cannot
+  // be pressed or did not take the press.
+  bool Step(EGameState state, const GameController& controller, bool fingerFree, std::string& error) {
+    if (_when == LevelRunner::EFastHold::NEVER) return true;
+    const FastForwardButton* fast = Button();
+    if (_pressed) {
+      if (state != EGameState::MOVE_FORKLIFTS && state != EGameState::OFF_LOAD) return true;
+      if (!fingerFree) {
+        Release();
+        return true;
+      }
+      // The press shows on the button in the frame after it is written.
+      if (++_framesHeld >= 2 && !(fast && fast->_pHeldDown())) {
+        error = "the FAST button did not take the press";
+        return false;
+      }
+      return true;
+    }
+    if (state != EGameState::MOVE_FORKLIFTS || !fingerFree) return true;
+    if (_when == LevelRunner::EFastHold::AFTER_PICKUPS && !PickupsDone(controller)) return true;
+    const engine::ui::Button* button = fast ? fast->gameObject()->GetComponent<engine::ui::Button>() : nullptr;
+    if (!button || !button->isActiveAndEnabled()) {
+      error = "the FAST button is not on screen while the forklifts drive";
+      return false;
+    }
+    _input->PointerDown(GameDriver::ScreenCentreOf(*button));
+    _pressed = true;
+    _framesHeld = 0;
+    return true;
+  }
+
+  bool Holding() const { return _pressed; }
+
+  void Release() {
+    if (_pressed) _input->PointerUp();
+    _pressed = false;
+  }
+
+ private:
+  static const FastForwardButton* Button() {
+    const ScreenInGame* screen = ScreenInGame::_pInstance();
+    engine::GameObject* object = screen ? screen->_fastForwardButton.Get() : nullptr;
+    return object ? object->GetComponent<FastForwardButton>() : nullptr;
+  }
+
+  // Every forklift has carried the boxes its objective asks for at some
+  // moment of this run (it may have unloaded them since).
+  bool PickupsDone(const GameController& controller) {
+    bool done = true;
+    for (const LevelData& data : controller._pLevelData()) {
+      ForkLift* forkLift = data._forkLift.Get();
+      if (!forkLift) continue;
+      if (static_cast<int>(forkLift->_pCollectedBoxes().size()) >= data._requiredBoxes) _loaded.insert(forkLift);
+      if (!_loaded.count(forkLift)) done = false;
+    }
+    return done;
+  }
+
+  LevelRunner::EFastHold _when;
+  std::shared_ptr<engine::SimulatedInput> _input;
+  std::set<const ForkLift*> _loaded;
+  bool _pressed = false;
+  int _framesHeld = 0;
+};
+
 std::shared_ptr<engine::ManualClock> InstallClock() {
   auto clock = std::make_shared<engine::ManualClock>();
   engine::Time::SetClock(clock);
@@ -172,6 +248,7 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
 
   solution_players::PathPlayer player(solution, _input);
   solution_players::TapPlayer taps(solution, _input);
+  FastHolder fast(options.fast, _input);
   const double startTime = engine::Time::time();
   player.Begin(startTime);
   double moveTime = -1;
@@ -207,8 +284,15 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
       engine::ScreenCapture::captured().Remove(capturedToken);
       return false;
     }
+    // The one finger leaves the FAST button while a tap is due and comes back after it.
+    const bool tapDue = moveTime >= 0 && taps.Due(now - moveTime);
+    if (!fast.Step(state, *controller, player.Done() && !tapDue, error)) {
+      engine::ScreenCapture::captured().Remove(capturedToken);
+      error = "level " + std::to_string(options.level) + ": " + error;
+      return false;
+    }
     if (moveTime < 0 && state == EGameState::MOVE_FORKLIFTS) moveTime = now;
-    if (moveTime >= 0) taps.Step(now - moveTime, *controller);
+    if (moveTime >= 0 && !fast.Holding()) taps.Step(now - moveTime, *controller);
     if (!options.screenshot.empty() && !screenshotAsked && moveTime >= 0 &&
         now - moveTime >= options.screenshotAfterSeconds) {
       engine::ScreenCapture::CaptureScreenshot(options.screenshot.string());
@@ -216,6 +300,7 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
     }
     runFrame();
   }
+  fast.Release();
   // A picture asked for in the last frame is taken in the next one.
   if (screenshotAsked && !screenshotWritten) runFrame();
   engine::ScreenCapture::captured().Remove(capturedToken);

@@ -51,6 +51,8 @@ class PathPlayer {
   // that starts a path picked no forklift to draw for (the level would
   // otherwise wait for a path until it timed out).
   bool Step(double now, GameController& controller, std::string& error);
+  // Every path is drawn and the finger is lifted.
+  bool Done() const { return _index >= _solution.paths.size() && !_drawing; }
 
  private:
   std::string MissedPress(const GameController& controller) const;
@@ -77,6 +79,10 @@ class TapPlayer {
   // `sinceSetOff`: game time since the forklifts set off.
   void Step(double sinceSetOff, GameController& controller);
   bool Done() const { return _index >= _taps.size() && !_down; }
+  // The finger is needed for a tap now: one is due or still pressed.
+  bool Due(double sinceSetOff) const {
+    return _down || (_index < _taps.size() && sinceSetOff + 1e-9 >= _taps[_index].afterSeconds);
+  }
 
  private:
   std::vector<Solution::Tap> _taps;  // in order of their start

@@ -76,7 +76,7 @@ TEST_F(LevelObjectsTest, ACompletionBlockedByAWrongBoxShowsNothingAndCanStillFai
 }
 
 TEST_F(LevelObjectsTest, DeliveriesCountForTheObjectiveOfTheBoxColour) {
-  GameController& controller = Load("ZerkLevel2");  // RED then BLUE objectives, two boxes each
+  GameController& controller = Load("ZerkLevel2");  // a RED objective of two boxes, then a BLUE one
   ForkLift* red = Named<ForkLift>("ForkLiftRed");
   ForkLift* blue = Named<ForkLift>("ForkLiftBlue");
   Box* redBox = Named<Box>("StackRed1Box2");

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -74,6 +76,8 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
       {1, "ZerkLevel1.fail-bounds.json", "GAME_OVER", "BOUNDS", 0, "-"},
       {1, "ZerkLevel1.fail-invalid-path.json", "GAME_OVER", "INVALID_PATH", 0, "-"},
       {1, "ZerkLevel1.fail-too-few-boxes.json", "GAME_OVER", "TOO_FEW_BOXES", 0, "-"},
+      // Turned north into the first stack, the red forklift meets its shelving head-on.
+      {1, "ZerkLevel1.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", 0, "-"},
       {2, "ZerkLevel2.fail-forklift-crash.json", "GAME_OVER", "FORKLIFT_CRASH", 0, "--"},
       {4, "ZerkLevel4.fail-shelf-head-on.json", "GAME_OVER", "SHELF_HEAD_ON", 0, "-"},
       {5, "ZerkLevel5.fail-explosive.json", "GAME_OVER", "EXPLOSIVE", 0, "-"},
@@ -158,6 +162,42 @@ TEST_F(LevelRunnerTest, TapsEndASpinOnOilAndTheForkliftDrivesOn) {
   }
 }
 
+// Every reference solution ends as its file expects when the FAST button is
+// held from the moment the forklifts set off, and when it is held only once
+// every forklift has its boxes; held, it shortens the level.
+TEST_F(LevelRunnerTest, ReferenceSolutionsEndTheSameWithFastHeld) {
+  std::vector<fs::path> references;
+  for (const fs::directory_entry& entry : fs::directory_iterator(ShippedContent() / "levels"))
+    if (entry.path().filename().string().ends_with(".solution.json")) references.push_back(entry.path());
+  std::sort(references.begin(), references.end());
+  ASSERT_GE(references.size(), 13u);
+  for (const fs::path& file : references) {
+    SCOPED_TRACE(file.filename().string());
+    const int level = std::stoi(file.filename().string().substr(std::strlen("ZerkLevel")));
+    std::string error;
+    const std::optional<Solution> solution = Solution::Load(file, error);
+    ASSERT_TRUE(solution) << error;
+    uint64_t plainFrames = 0;
+    for (const LevelRunner::EFastHold fast :
+         {LevelRunner::EFastHold::NEVER, LevelRunner::EFastHold::FROM_SET_OFF, LevelRunner::EFastHold::AFTER_PICKUPS}) {
+      SCOPED_TRACE(static_cast<int>(fast));
+      TearDown();
+      SetUp();
+      LevelRunner::Options options;
+      options.level = level;
+      options.solution = file;
+      options.fast = fast;
+      LevelRunner::Outcome outcome;
+      ASSERT_TRUE(LevelRunner::Play(options, outcome, error)) << error;
+      EXPECT_TRUE(outcome.Matches(solution->expect)) << outcome.ToLine();
+      if (fast == LevelRunner::EFastHold::NEVER)
+        plainFrames = outcome.frames;
+      else
+        EXPECT_LT(outcome.frames, plainFrames);
+    }
+  }
+}
+
 // The first level's own paths drawn as a hand draws them: the shipped rating
 // table keeps a careful path and the straight line to the conveyor at three
 // stars, a path aimed at the stacks' centres at two and a clear detour at
@@ -173,6 +213,8 @@ TEST_F(LevelRunnerTest, LessDirectPathsEarnFewerStarsFromTheShippedTable) {
       {"[[-12.0, -6.0], [7.0, -3.6]]", 3},
       {"[[-12.0, -6.0], [-5.0, -4.0], [1.0, -4.0], [7.0, -3.6]]", 2},
       {"[[-12.0, -6.0], [-6.0, -6.0], [-6.0, -3.0], [7.0, -3.0], [7.0, -3.6]]", 1},
+      // Past both stacks, then a detour to the south before the conveyor.
+      {"[[-12.0, -6.0], [2.0, -6.0], [3.0, -9.0], [7.0, -9.0], [7.0, -3.6]]", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.points);
