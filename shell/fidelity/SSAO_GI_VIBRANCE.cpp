@@ -54,6 +54,8 @@ void SSAO_GI_VIBRANCE::Init() {
 void SSAO_GI_VIBRANCE::OnEnable() { Init(); }
 void SSAO_GI_VIBRANCE::Start() { Init(); }
 
+engine::Material* SSAO_GI_VIBRANCE::occlusionMaterial() const { return _occlusionMaterial.Get(); }
+
 bool SSAO_GI_VIBRANCE::WantsFrame() const { return engine::QualitySettings::current().ambientOcclusion; }
 
 void SSAO_GI_VIBRANCE::OnDisable() {

@@ -45,7 +45,7 @@ class SSAO_GI_VIBRANCE final : public engine::PostEffect {
   bool isInit = false;
 
   // The half-size occlusion pass's material; made and destroyed with `material`.
-  engine::Material* occlusionMaterial() const { return _occlusionMaterial.Get(); }
+  engine::Material* occlusionMaterial() const;
 
   bool WantsFrame() const override;
   void OnEnable() override;
