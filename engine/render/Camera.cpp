@@ -195,7 +195,7 @@ FrustumPlanes Camera::CalculateFrustumPlanes() const {
 PostEffect* Camera::activePostEffect() const {
   if (!gameObject()) return nullptr;
   for (PostEffect* effect : gameObject()->GetComponents<PostEffect>())
-    if (effect->isActiveAndEnabled()) return effect;
+    if (effect->isActiveAndEnabled() && effect->WantsFrame()) return effect;
   return nullptr;
 }
 

@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 std::vector<QualityLevel> DefaultLevels() {
   return {
-      QualityLevel{"Low", 0, 1, 1, 0, 0.5f},
+      QualityLevel{"Low", 0, 1, 1, 0, 0.5f, false},
       QualityLevel{"Medium", 0, 1, 0, 20, 0.75f},
       QualityLevel{"High", 4, 1, 0, 40, 1.0f},
   };
@@ -118,6 +118,13 @@ bool QualitySettings::LoadFromFile(const std::string& path) {
     readInt("textureLimit", level.textureLimit);
     readFloat("shadowDistance", level.shadowDistance);
     readFloat("lodBias", level.lodBias);
+    if (entry.contains("ambientOcclusion")) {
+      if (entry["ambientOcclusion"].is_boolean())
+        level.ambientOcclusion = entry["ambientOcclusion"].get<bool>();
+      else
+        Log::Error("[QualitySettings] " + path + ": field \"ambientOcclusion\" of \"" + level.name +
+                   "\" is not true or false");
+    }
     levels.push_back(std::move(level));
   }
   if (levels.empty()) {

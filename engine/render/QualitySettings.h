@@ -16,6 +16,7 @@ struct QualityLevel {
   int textureLimit = 0;      // mip levels dropped from textures (0: full size)
   float shadowDistance = 0;  // kept for content; the renderer draws no shadows
   float lodBias = 1;
+  bool ambientOcclusion = true;  // the camera's ambient-occlusion effect draws
 };
 
 // The table of quality levels and the current one.
@@ -34,7 +35,8 @@ class QualitySettings {
 
   // Replaces the table; `defaultIndex` becomes current (clamped).
   static void SetLevels(std::vector<QualityLevel> levels, int defaultIndex);
-  // Reads {"levels": [{"name": ..., "antiAliasing": ..., "vSyncCount": ...}], "default": i}.
+  // Reads {"levels": [{"name": ..., "antiAliasing": ..., "vSyncCount": ..., "ambientOcclusion": ...}],
+  // "default": i}.
   // On a missing or malformed file: an error naming the file, the table stays.
   static bool LoadFromFile(const std::string& path);
 

@@ -1,6 +1,10 @@
 #include "shell/fidelity/DeviceAnalyser.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/device/SystemInfo.h"
+#include "engine/render/RenderSystem.h"
 
 namespace VeltoEngine {
 
@@ -15,16 +19,32 @@ float DeviceAnalyser::Score(float v, int32_t Benchmark::*column) {
   return v / x(last) * s(last);
 }
 
-void DeviceAnalyser::CalculateScores(int processors, int systemMemory, int graphicsMemory) {
+bool DeviceAnalyser::IsSoftwareRenderer(const std::string& rendererName) {
+  std::string name = rendererName;
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* software : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader"})
+    if (name.find(software) != std::string::npos) return true;
+  return false;
+}
+
+void DeviceAnalyser::CalculateScores(int processors, int systemMemory, int graphicsMemory,
+                                     const std::string& rendererName) {
   _processorScore = Score(static_cast<float>(processors), &Benchmark::_numProcessors);
   _ramScore = Score(static_cast<float>(systemMemory), &Benchmark::_systemMemory);
   _graphicsRamScore = Score(static_cast<float>(graphicsMemory), &Benchmark::_graphicsMemory);
   _overallScore = (_processorScore + _ramScore + _graphicsRamScore) / 3.0f;
+  // Many processors and much memory do not make rasterising on them fast.
+  _isSoftwareRenderer = IsSoftwareRenderer(rendererName);
+  if (_isSoftwareRenderer)
+    _overallScore = std::min(_overallScore, static_cast<float>(ANDROID_BENCHMARKS[0]._benchmarkScore));
 }
 
 void DeviceAnalyser::CalculateScores() {
+  // Headless the null renderer names itself "Null Device": nothing is drawn,
+  // so only the facts count.
+  const engine::IRenderBackend& backend = engine::RenderSystem::Backend();
   CalculateScores(engine::SystemInfo::processorCount(), engine::SystemInfo::systemMemorySize(),
-                  engine::SystemInfo::graphicsMemorySize());
+                  engine::SystemInfo::graphicsMemorySize(), backend.isNull() ? "" : backend.deviceInfo().name);
 }
 
 }  // namespace VeltoEngine

@@ -4,8 +4,11 @@
 #include "engine/core/Log.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/render/Camera.h"
+#include "engine/render/AmbientOcclusionShader.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Shader.h"
 
 namespace VeltoEngine {
@@ -40,15 +43,26 @@ void SSAO_GI_VIBRANCE::Init() {
     return;
   }
   material = engine::Material::Create(found, SHADER_NAME);
+  if (engine::Shader* pass = engine::Shader::Find(engine::AMBIENT_OCCLUSION_PASS_SHADER_NAME))
+    _occlusionMaterial = engine::Material::Create(pass, engine::AMBIENT_OCCLUSION_PASS_SHADER_NAME);
+  else
+    engine::Log::Error(std::string("[SSAO_GI_VIBRANCE] Init: no shader named ") +
+                       engine::AMBIENT_OCCLUSION_PASS_SHADER_NAME);
   isInit = true;
 }
 
 void SSAO_GI_VIBRANCE::OnEnable() { Init(); }
 void SSAO_GI_VIBRANCE::Start() { Init(); }
 
+engine::Material* SSAO_GI_VIBRANCE::occlusionMaterial() const { return _occlusionMaterial.Get(); }
+
+bool SSAO_GI_VIBRANCE::WantsFrame() const { return engine::QualitySettings::current().ambientOcclusion; }
+
 void SSAO_GI_VIBRANCE::OnDisable() {
   if (engine::Material* m = material.Get()) engine::DestroyImmediate(m);
   material.Reset();
+  if (engine::Material* m = _occlusionMaterial.Get()) engine::DestroyImmediate(m);
+  _occlusionMaterial.Reset();
   isInit = false;
 }
 
@@ -64,7 +78,24 @@ void SSAO_GI_VIBRANCE::OnRenderImage(engine::RenderTexture* source, engine::Rend
   m->SetFloat(THRESHOLD, threshold);
   m->SetVector(OFFSET, engine::Vector4(offset.x, offset.y, 0, 0));
   m->SetFloat(VIGNETTE, vignette);
+  engine::Material* pass = _occlusionMaterial.Get();
+  if (!source || !pass) {
+    m->SetTexture(engine::AMBIENT_OCCLUSION_TEXTURE, nullptr);
+    engine::Graphics::Blit(source, destination, m);
+    return;
+  }
+  // The occlusion pass reads the same parameters.
+  pass->SetFloat(SPREAD, spread);
+  pass->SetFloat(CUTOUT, cutoff);
+  pass->SetFloat(THRESHOLD, threshold);
+  pass->SetVector(OFFSET, engine::Vector4(offset.x, offset.y, 0, 0));
+  engine::RenderTexture* occlusion =
+      engine::RenderTexture::GetTemporary((source->width() + 1) / 2, (source->height() + 1) / 2, false);
+  engine::Graphics::Blit(source, occlusion, pass);
+  m->SetTexture(engine::AMBIENT_OCCLUSION_TEXTURE, occlusion);
   engine::Graphics::Blit(source, destination, m);
+  m->SetTexture(engine::AMBIENT_OCCLUSION_TEXTURE, nullptr);
+  engine::RenderTexture::ReleaseTemporary(occlusion);
 }
 
 }  // namespace VeltoEngine

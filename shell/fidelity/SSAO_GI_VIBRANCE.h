@@ -13,7 +13,10 @@ namespace VeltoEngine {
 // The camera's ambient-occlusion image effect: after the camera renders,
 // the frame is drawn once more through a material of the shader
 // "Hidden/SSAO_GI_VIBRANCE", which reads the camera's depth texture, with
-// six parameters set every frame. The vignette is on when a forklift exists
+// six parameters set every frame. The occlusion that material darkens by is
+// drawn first at half the frame's size through a second material (the
+// engine's occlusion pass), which costs a quarter of the pixels. At a
+// quality level without ambient occlusion the camera skips the effect. The vignette is on when a forklift exists
 // in the loaded scenes at the last enabling or first frame (found by its
 // registered type name, so this layer needs no gameplay code).
 class SSAO_GI_VIBRANCE final : public engine::PostEffect {
@@ -41,6 +44,10 @@ class SSAO_GI_VIBRANCE final : public engine::PostEffect {
   engine::Ref<engine::Material> material;
   bool isInit = false;
 
+  // The half-size occlusion pass's material; made and destroyed with `material`.
+  engine::Material* occlusionMaterial() const;
+
+  bool WantsFrame() const override;
   void OnEnable() override;
   void Start() override;
   void OnDisable() override;
@@ -48,6 +55,8 @@ class SSAO_GI_VIBRANCE final : public engine::PostEffect {
 
  private:
   void Init();
+
+  engine::Ref<engine::Material> _occlusionMaterial;
 };
 
 }  // namespace VeltoEngine

@@ -83,6 +83,21 @@ TEST_F(RenderQualityScreenTest, QualityTableLoadsFromAFileAndBadFilesLeaveItAlon
   EXPECT_TRUE(log().Contains(LogType::Error, "\"vSyncCount\" of \"A\""));
 }
 
+TEST_F(RenderQualityScreenTest, AmbientOcclusionIsOffOnlyAtTheLowestBuiltInLevelAndReadsFromAFile) {
+  ASSERT_EQ(QualitySettings::names(), (std::vector<std::string>{"Low", "Medium", "High"}));
+  EXPECT_FALSE(QualitySettings::levels()[0].ambientOcclusion);
+  EXPECT_TRUE(QualitySettings::levels()[1].ambientOcclusion);
+  EXPECT_TRUE(QualitySettings::levels()[2].ambientOcclusion);
+
+  ASSERT_TRUE(QualitySettings::LoadFromFile(Write("ao.json", R"({"levels": [
+      {"name": "Plain", "ambientOcclusion": false}, {"name": "Shaded"},
+      {"name": "Typo", "ambientOcclusion": "no"}]})")));
+  EXPECT_FALSE(QualitySettings::levels()[0].ambientOcclusion);
+  EXPECT_TRUE(QualitySettings::levels()[1].ambientOcclusion) << "on unless a level says otherwise";
+  EXPECT_TRUE(QualitySettings::levels()[2].ambientOcclusion);
+  EXPECT_TRUE(log().Contains(LogType::Error, "\"ambientOcclusion\" of \"Typo\""));
+}
+
 TEST_F(RenderQualityScreenTest, HeadlessResolutionChangesAtOnceAndRefusesNonsense) {
   EXPECT_EQ(Screen::width(), Screen::DEFAULT_WIDTH);
   EXPECT_EQ(Screen::height(), Screen::DEFAULT_HEIGHT);

@@ -4,6 +4,10 @@
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/testing/EngineTest.h"
+#include "engine/render/QualitySettings.h"
+#include "engine/render/RenderSystem.h"
+#include "shell/fidelity/DeviceAnalyser.h"
+#include "shell/fidelity/FidelityFacade.h"
 #include "shell/fidelity/SSAO_GI_VIBRANCE.h"
 #include "tests/engine/RenderGlSupport.h"
 
@@ -130,6 +134,107 @@ TEST_F(AmbientOcclusionScreenshotTest, WithoutForkliftsTheCornersKeepTheirLevel)
   const engine::Image shaded = RenderFrame();
   EXPECT_NEAR(Brightness(shaded, 2, 2), Brightness(plain, 2, 2), 6);
   EXPECT_LT(DarkestBelowCentre(shaded), DarkestBelowCentre(plain) - 30);
+}
+
+// A box in front of a wall, seen straight on: the wall is far enough behind
+// the box that nothing on it is in the box's shade. Box and wall are flat
+// greys of their own, so a pixel's colour in the plain frame says which it
+// belongs to.
+class AmbientOcclusionSilhouetteTest : public AmbientOcclusionScreenshotTest {
+ protected:
+  static constexpr int WALL = 3 * 204;  // brightness of 0.8 grey
+  engine::Camera* WallScene(float gap) {
+    auto* camera = engine::GameObject::Create("Main Camera")->AddComponent<engine::Camera>();
+    camera->SetClearFlags(engine::ECameraClearFlags::SOLID_COLOR);
+    camera->SetBackgroundColor(engine::Color(0.5f, 0.5f, 0.5f, 1));
+    camera->transform()->SetPosition({0, 0, -8});
+    camera->transform()->LookAt({0, 0, 0});
+    engine::GameObject* wall = engine::CreatePrimitive(engine::EPrimitiveType::QUAD);
+    wall->transform()->SetPosition({0, 0, 0.5f + gap});
+    wall->transform()->SetLocalScale({40, 40, 1});
+    engine::GameObject* box = engine::CreatePrimitive(engine::EPrimitiveType::CUBE);
+    box->transform()->SetPosition({0, 0, 0});
+    box->transform()->SetEulerAngles({20, 35, 0});
+    const std::pair<engine::GameObject*, float> greys[] = {{wall, 0.8f}, {box, 0.4f}};
+    for (const auto& [go, grey] : greys) {
+      auto* r = go->GetComponent<engine::MeshRenderer>();
+      r->SetSharedMaterial(engine::Material::Create("Unlit/Color"));
+      r->sharedMaterial()->SetColor(engine::Color(grey, grey, grey, 1));
+    }
+    return camera;
+  }
+  // The wall pixels within `reach` pixels of the box's outline (in the plain
+  // frame), and the darkest of them in `shaded`.
+  static int DarkestWallNearTheOutline(const engine::Image& plain, const engine::Image& shaded, int reach,
+                                       int& count) {
+    int darkest = 1000;
+    count = 0;
+    for (int y = reach; y < HEIGHT - reach; ++y)
+      for (int x = reach; x < WIDTH - reach; ++x) {
+        if (Brightness(plain, x, y) != WALL) continue;
+        bool nearBox = false;
+        for (int dy = -reach; dy <= reach && !nearBox; dy += 2)
+          for (int dx = -reach; dx <= reach && !nearBox; dx += 2)
+            nearBox = Brightness(plain, x + dx, y + dy) < WALL - 100;
+        if (!nearBox) continue;
+        ++count;
+        darkest = std::min(darkest, Brightness(shaded, x, y));
+      }
+    return darkest;
+  }
+};
+
+TEST_F(AmbientOcclusionSilhouetteTest, AnOutlineAgainstAFarWallGetsNoHalo) {
+  engine::Camera* camera = WallScene(2.0f);
+  const engine::Image plain = RenderFrame();
+  camera->gameObject()->AddComponent<SSAO_GI_VIBRANCE>();
+  StepFrame();
+  const engine::Image shaded = RenderFrame();
+  int count = 0;
+  const int darkest = DarkestWallNearTheOutline(plain, shaded, 12, count);
+  ASSERT_GT(count, 200) << "the wall shows around the box";
+  EXPECT_GE(darkest, WALL - 6) << "a dark rim on the wall around the box";
+  // The box's own faces, convex edges and all, keep their grey.
+  const int x = WIDTH / 2, y = HEIGHT / 2;
+  EXPECT_NEAR(Brightness(shaded, x, y), Brightness(plain, x, y), 6);
+}
+
+TEST_F(AmbientOcclusionSilhouetteTest, ABoxAgainstTheWallShadesTheWallWhereTheyMeet) {
+  // The box's back corner touches the wall: the wall darkens around it.
+  engine::Camera* camera = WallScene(-0.2f);
+  const engine::Image plain = RenderFrame();
+  camera->gameObject()->AddComponent<SSAO_GI_VIBRANCE>();
+  StepFrame();
+  const engine::Image shaded = RenderFrame();
+  int count = 0;
+  const int darkest = DarkestWallNearTheOutline(plain, shaded, 6, count);
+  ASSERT_GT(count, 100);
+  EXPECT_LT(darkest, WALL - 40);
+}
+
+// On this machine's software renderer the device score puts the device in
+// the lowest class, the facade switches to the quality level without
+// ambient occlusion, and the camera draws as if the effect were not there.
+TEST_F(AmbientOcclusionScreenshotTest, ASoftwareRendererIsScoredLowAndItsQualityLevelSwitchesTheEffectOff) {
+  const std::string renderer = engine::RenderSystem::Backend().deviceInfo().name;
+  if (!VeltoEngine::DeviceAnalyser::IsSoftwareRenderer(renderer))
+    GTEST_SKIP() << "the display draws with " << renderer << ", not a software renderer";
+  engine::Camera* camera = Scene();
+  const engine::Image plain = RenderFrame();
+  auto* effect = camera->gameObject()->AddComponent<SSAO_GI_VIBRANCE>();
+  StepFrame();
+  ASSERT_EQ(camera->activePostEffect(), effect) << "the effect draws at the starting quality level";
+
+  auto* facade = engine::GameObject::Create("Fidelity")->AddComponent<VeltoEngine::FidelityFacade>();
+  facade->_lowFidelityQuality = "Low";
+  facade->OnStartInitialising();
+  EXPECT_LE(facade->_pDeviceScore(), 250) << renderer;
+  EXPECT_TRUE(facade->_pIsLowFidelity());
+  EXPECT_EQ(engine::QualitySettings::current().name, "Low");
+  EXPECT_EQ(camera->activePostEffect(), nullptr);
+  EXPECT_TRUE(effect->isActiveAndEnabled()) << "the component itself stays";
+  const engine::Image low = RenderFrame();
+  EXPECT_EQ(low.rgba, plain.rgba) << "the frame is drawn as without the effect";
 }
 
 }  // namespace

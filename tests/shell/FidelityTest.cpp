@@ -40,6 +40,38 @@ TEST(DeviceAnalyserTest, FactsScoreAlongTheBenchmarkRows) {
   }
 }
 
+TEST(DeviceAnalyserTest, ASoftwareRendererPlacesTheDeviceInTheLowestClass) {
+  struct Case {
+    const char* renderer;
+    bool software;
+  };
+  const Case cases[] = {{"llvmpipe (LLVM 15.0.7, 256 bits)", true},
+                        {"softpipe", true},
+                        {"Software Rasterizer", true},
+                        {"Google SwiftShader", true},
+                        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+                        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.7, DRM 3.49)", false},
+                        {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renderer);
+    EXPECT_EQ(DeviceAnalyser::IsSoftwareRenderer(c.renderer), c.software);
+    // A large desktop: 16 processors and 32 GB score far above the rows.
+    DeviceAnalyser analyser;
+    analyser.CalculateScores(16, 32000, 0, c.renderer);
+    EXPECT_EQ(analyser._pIsSoftwareRenderer(), c.software);
+    EXPECT_FLOAT_EQ(analyser._pProcessorScore(), 2000) << "the facts' own scores stay";
+    if (c.software)
+      EXPECT_FLOAT_EQ(analyser._pOverallScore(), 250);
+    else
+      EXPECT_GT(analyser._pOverallScore(), 4000);
+  }
+  // A device already below the lowest row keeps its lower score.
+  DeviceAnalyser small;
+  small.CalculateScores(1, 250, 64, "llvmpipe");
+  EXPECT_FLOAT_EQ(small._pOverallScore(), 125);
+}
+
 class FidelityFacadeTest : public engine::testing::EngineTest {
  protected:
   void SetUp() override {
