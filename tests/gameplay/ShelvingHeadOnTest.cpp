@@ -44,7 +44,9 @@ TEST_F(ShelvingHeadOnTest, EveryShippedShelvingPieceCanFallAndEveryLevelCanColla
       EXPECT_NE(collider->attachedRigidbody(), nullptr) << collider->gameObject()->GetName();
       EXPECT_NE(collider->gameObject()->GetComponent<ShelfPart>(), nullptr) << collider->gameObject()->GetName();
     }
-    if (shelving > 0) EXPECT_EQ(engine::FindObjectsOfType<CollapseController>().size(), 1u);
+    if (shelving > 0) {
+      EXPECT_EQ(engine::FindObjectsOfType<CollapseController>().size(), 1u);
+    }
   }
   EXPECT_EQ(levels, 12);
 }
