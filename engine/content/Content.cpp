@@ -145,6 +145,24 @@ void Content::ClearBundledScene(const std::string& name) { BundledScenes().erase
 
 ENGINE_STATIC_RESET("engine.Content.bundledScenes", [] { BundledScenes().clear(); });
 
+namespace {
+// The document's object list, or nothing (with the reason in the report).
+const json* SceneObjects(const std::optional<json>& doc, LoadReport& report) {
+  if (!doc) return nullptr;
+  auto objects = doc->is_object() ? doc->find("objects") : doc->end();
+  if (!doc->is_object() || objects == doc->end() || !objects->is_array()) {
+    report.Error({}, "expected {\"objects\": [object entries]}");
+    return nullptr;
+  }
+  return &*objects;
+}
+}  // namespace
+
+bool Content::IsReadableScene(const std::string& text, const std::string& entryName) {
+  LoadReport report(entryName);
+  return SceneObjects(ParseJson(text, report), report) != nullptr;
+}
+
 bool Content::BuildScene(Scene& scene, const std::string& name) {
   const std::string entryName = "scenes/" + name + ".scene.json";
   LoadReport report(entryName);
@@ -153,6 +171,7 @@ bool Content::BuildScene(Scene& scene, const std::string& name) {
   if (!path) {
     report.Error({}, name.empty() ? std::string("the scene name is empty")
                                   : "refused the scene name '" + Log::Excerpt(name) + "'");
+    scene.MarkUnreadable();
     return false;
   }
   std::optional<json> doc;
@@ -160,20 +179,21 @@ bool Content::BuildScene(Scene& scene, const std::string& name) {
     const std::string* text = bundled->second ? bundled->second->Find(entryName) : nullptr;
     if (!text) {
       report.Error({}, "the scene's bundle holds no " + entryName);
+      scene.MarkUnreadable();
       return false;
     }
     doc = ParseJson(*text, report);
   } else {
     if (!std::filesystem::exists(*path, ec)) {
       report.Error({}, "the scene file is missing");
+      scene.MarkUnreadable();
       return false;
     }
     doc = ReadJson(*path, report);
   }
-  if (!doc) return false;
-  auto objects = doc->is_object() ? doc->find("objects") : doc->end();
-  if (!doc->is_object() || objects == doc->end() || !objects->is_array()) {
-    report.Error({}, "expected {\"objects\": [object entries]}");
+  const json* objects = SceneObjects(doc, report);
+  if (!objects) {
+    scene.MarkUnreadable();
     return false;
   }
   for (auto& [key, value] : doc->items())

@@ -40,6 +40,10 @@ class Content {
   // Fills `scene` from scenes/NAME.scene.json; false when the file is
   // missing or had errors (what could be loaded still is).
   static bool BuildScene(Scene& scene, const std::string& name);
+  // True when `text` reads as a scene document ({"objects": [...]}); the
+  // reasons it does not are logged under `entryName`. Lets a scene that
+  // came from elsewhere be checked before it is kept or loaded.
+  static bool IsReadableScene(const std::string& text, const std::string& entryName);
 
   // A resource name may name sub-folders ("ui/Popup") but never leaves its
   // folder: empty, absolute, "." or ".." parts and backslashes are refused.

@@ -19,6 +19,11 @@ class Scene {
   int buildIndex() const { return _buildIndex; }
   bool isLoaded() const { return _isLoaded; }
   int rootCount() const { return static_cast<int>(_roots.size()); }
+  // Its content could not be read at all (a missing, empty or malformed
+  // file): the scene is loaded but holds nothing of it. A scene whose
+  // content had errors in some pieces only is not unreadable.
+  bool isUnreadable() const { return _isUnreadable; }
+  void MarkUnreadable() { _isUnreadable = true; }
   // Root objects in hierarchy order.
   const std::vector<GameObject*>& GetRootGameObjects() const { return _roots; }
 
@@ -36,6 +41,7 @@ class Scene {
   std::string _path;
   int _buildIndex;
   bool _isLoaded = true;
+  bool _isUnreadable = false;
   std::vector<GameObject*> _roots;
   // The same objects, so that adding a root checks for it in constant time.
   std::unordered_set<const GameObject*> _rootSet;

@@ -2,6 +2,7 @@
 // download on the global download queue, and a bundle from a server by a
 // download that keeps its cache file at the loader's bundle path.
 #include "engine/content/AssetBundle.h"
+#include "engine/content/Content.h"
 #include "engine/core/Log.h"
 #include "services/net/DownloadRequest.h"
 #include "services/net/GlobalDownloadQueue.h"
@@ -12,8 +13,8 @@ namespace VeltoEngine {
 
 namespace {
 
-// A bundle download accepted only when the bundle holds the scene it is
-// fetched for, checked before the cache file is written.
+// A bundle download accepted only when the bundle holds a readable copy of
+// the scene it is fetched for, checked before the cache file is written.
 class SceneBundleDownload : public DownloadRequest {
  public:
   explicit SceneBundleDownload(std::string sceneEntry) : _sceneEntry(std::move(sceneEntry)) {}
@@ -24,6 +25,11 @@ class SceneBundleDownload : public DownloadRequest {
     const std::shared_ptr<const engine::AssetBundle> bundle = _pAssetBundle();
     if (!bundle || !bundle->Find(_sceneEntry)) {
       engine::Log::Error("[DownloadRequest] The bundle [" + requestName + "] holds no " + _sceneEntry);
+      FailedExternalVarification();
+      return;
+    }
+    if (!engine::Content::IsReadableScene(*bundle->Find(_sceneEntry), _sceneEntry)) {
+      engine::Log::Error("[DownloadRequest] The bundle [" + requestName + "] holds a scene that cannot be read");
       FailedExternalVarification();
       return;
     }

@@ -88,23 +88,24 @@ engine::GameObject* ObjectSpawner::SpawnOne(const engine::Vector3& position, con
     if (_isFailedSpawnError) Warn("Failed to instantiate object");
     return nullptr;
   }
-  ObjectData* entry = _isCheckRespawn ? FindEntry(obj) : nullptr;
-  if (entry) {
+  // A copy, not a pointer into _objects: the notices below may spawn or
+  // despawn and so move or shrink the list.
+  ObjectData entry;
+  if (const ObjectData* spawned = _isCheckRespawn ? FindEntry(obj) : nullptr) {
     // The instantiator took back an object that was still spawned.
-    NotifyDespawn(*entry);
+    entry = *spawned;
+    NotifyDespawn(entry);
   } else {
-    ObjectData data;
-    data._gameObject = obj;
-    data._spawnObject = FindInterface<ISpawnObject>(obj, data._spawnComponent);
-    _objects.push_back(data);
-    entry = &_objects.back();
+    entry._gameObject = obj;
+    entry._spawnObject = FindInterface<ISpawnObject>(obj, entry._spawnComponent);
+    _objects.push_back(entry);
   }
   if (engine::GameObject* container = _objectContainer.Get()) obj->transform()->SetParent(container->transform(), true);
   obj->transform()->SetPosition(position);
   obj->SetActive(true);
 
   if (IOwner* owner = Owner()) owner->OnSpawned(obj);
-  if (ISpawnObject* spawnObject = entry->SpawnObject()) {
+  if (ISpawnObject* spawnObject = entry.SpawnObject()) {
     spawnObject->_pSpawner(this);
     spawnObject->OnSpawned();
   }

@@ -25,7 +25,8 @@ class ISceneBundleSource {
   // as a cache file at `cachePath` (an absolute path) with its response
   // headers beside it; an in-date cache file is used instead of the
   // network. A download that is not a readable bundle holding the entry
-  // `sceneEntry` is refused and never replaces the cache file. `onDone` as
+  // `sceneEntry` as a readable scene is refused and never replaces the
+  // cache file. `onDone` as
   // for Fetch.
   virtual void FetchRemote(const std::string& url, const std::string& cachePath, const std::string& sceneEntry,
                            DOnBundle onDone) = 0;

@@ -157,7 +157,7 @@ engine::Routine SceneLoader::LoadInBackground(std::shared_ptr<engine::AsyncOpera
     Log("Unloading unused assets", this);
     co_await engine::Seconds{CLEAR_RESOURCES_WAIT_SECS};
   }
-  const bool loaded = levelLoader && engine::SceneManager::GetSceneByName(name) != nullptr;
+  const bool loaded = levelLoader && IsReadableSceneLoaded(name);
   // A bundle's scene is built by now; the bundle goes, the objects stay.
   engine::Content::ClearBundledScene(name);
   // Done before the completion runs: it may start the next load at once.
@@ -226,6 +226,10 @@ void SceneLoader::OnBundleFetched(std::shared_ptr<const engine::AssetBundle> bun
   if (bundle && !bundle->Find(sceneEntry)) {
     engine::Log::Error(std::string(LOG_TAG) + "The bundle [" + url + "] holds no " + sceneEntry);
     bundle.reset();
+  } else if (bundle && !engine::Content::IsReadableScene(*bundle->Find(sceneEntry), sceneEntry)) {
+    // Checked before the current scene is replaced by an empty one.
+    engine::Log::Error(std::string(LOG_TAG) + "The bundle [" + url + "] holds a scene that cannot be read");
+    bundle.reset();
   }
   if (!bundle) {
     State().isLoading = false;
@@ -239,13 +243,22 @@ void SceneLoader::OnBundleFetched(std::shared_ptr<const engine::AssetBundle> bun
   _routine = StartRoutine(LoadInBackground(nullptr));
 }
 
+// A scene whose file could not be read is loaded empty; it is no level to
+// stay on, so its load counts as failed.
+bool SceneLoader::IsReadableSceneLoaded(const std::string& name) {
+  const engine::Scene* scene = engine::SceneManager::GetSceneByName(name);
+  if (scene && scene->isUnreadable())
+    engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + name + "\" could not be read");
+  return scene && !scene->isUnreadable();
+}
+
 bool SceneLoader::LoadNow() {
   State().isLoading = true;
   Log((loadAdditively ? "Loading scene additively: " : "Loading scene now: ") + levelName, this);
   engine::Scene* scene = engine::SceneManager::LoadScene(
       levelName, loadAdditively ? engine::LoadSceneMode::Additive : engine::LoadSceneMode::Single);
   if (_isClearResourcesOnLoadComplete) Log("Unloading unused assets", this);
-  PostLoad(scene != nullptr);
+  PostLoad(scene != nullptr && IsReadableSceneLoaded(levelName));
   return true;
 }
 

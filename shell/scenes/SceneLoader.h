@@ -85,6 +85,8 @@ class SceneLoader : public engine::Behaviour, public InitialisationProxyBase::IT
  private:
   engine::Routine LoadInBackground(std::shared_ptr<engine::AsyncOperation> earlierLoad);
   bool LoadNow();
+  // The scene is loaded and its content could be read (logged when not).
+  static bool IsReadableSceneLoaded(const std::string& name);
   // False (logged, naming the scene) when the scene cannot be loaded.
   bool CheckLoadable() const;
   bool HasSceneFile() const;

@@ -98,7 +98,27 @@ void ScreenFacade::OnDestroy() {
 }
 
 // Also catches transitions started on a flow directly (a screen's EndFlow).
-void ScreenFacade::LateUpdate() { RefreshInputBlock(); }
+void ScreenFacade::LateUpdate() {
+  EndAbandonedPopupFlows();
+  RefreshInputBlock();
+}
+
+void ScreenFacade::EndAbandonedPopupFlows() {
+  std::vector<ScreenFlow*> abandoned;
+  for (ScreenFlow* flow : _activeScreenFlows)
+    if (flow != _mainScreenFlow && flow->_pHasLostItsScreen()) abandoned.push_back(flow);
+  if (abandoned.empty()) return;
+  for (ScreenFlow* flow : abandoned) {
+    engine::Log::Error("ScreenFacade: a popup overlay was destroyed while its flow was in use; ending the flow");
+    // Completions still owed by the abandoned transition are ignored from here on.
+    flow->_pTransitionManager().Reset();
+    // The end handler calls the caller's end callback and gives the flow back.
+    flow->_pOnEnd().Raise();
+    ReleaseScreenFlow(flow);
+  }
+  // The destroyed overlay may have been the current screen.
+  OnScreenChanged(nullptr);
+}
 
 void ScreenFacade::RefreshInputBlock() {
   const bool wanted = _pIsAnyScreenTweening();

@@ -120,6 +120,9 @@ class ScreenFacade : public engine::Behaviour {
   void OnScreenChanged(ScreenFlow* flow);
   ScreenFlow* CreateScreenFlow(DCallback onFlowEnd);
   void ReleaseScreenFlow(ScreenFlow* flow);
+  // Ends the popup flows whose overlay was destroyed: nothing else would end
+  // them, and one caught in a transition would block input for good.
+  void EndAbandonedPopupFlows();
   void Unsubscribe();
   void RefreshInputBlock();
 

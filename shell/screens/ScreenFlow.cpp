@@ -22,6 +22,11 @@ ScreenBase* ScreenFlow::_pCurrentScreen() const {
   return _currentScreen.Get();
 }
 
+bool ScreenFlow::_pHasLostItsScreen() const {
+  if (_pIsTransitioning()) return _screenTransition._pHasLostItsScreens();
+  return !_currentScreen && _currentScreen.Handle().IsSet();
+}
+
 void ScreenFlow::ShowScreen(ScreenBase* nextScreen, bool doClearHistory, bool doAddCurrentScreenToHistory,
                             DCallback onComplete) {
   if (!engine::IsPresent(nextScreen)) {

@@ -49,6 +49,8 @@ class ScreenFlow {
   ScreenTransition& _pTransitionManager() { return _screenTransition; }
   const ScreenTransition& _pTransitionManager() const { return _screenTransition; }
   const std::vector<engine::Ref<ScreenBase>>& _pHistory() const { return _screenHistory; }
+  // The screen it shows, or every screen its transition moves, was destroyed.
+  bool _pHasLostItsScreen() const;
 
  private:
   void DoScreenTransition(bool doClearHistory, bool doAddCurrScreenToHistory, ScreenBase* nextScreen,

@@ -67,6 +67,11 @@ ScreenBase* ScreenTransition::_pCurrentScreen() const {
   }
 }
 
+bool ScreenTransition::_pHasLostItsScreens() const {
+  if (_currStage == EStage::NULL_ || _screenOut || _screenIn) return false;
+  return _screenOut.Handle().IsSet() || _screenIn.Handle().IsSet();
+}
+
 void ScreenTransition::Reset() {
   _screenFlow = nullptr;
   _screenOut.Reset();

@@ -63,6 +63,9 @@ class ScreenTransition {
   bool _pIsInSecondStage() const { return _currStage != EStage::NULL_ && _currStage == _pSecondStage(); }
   ScreenBase* _pCurrentScreen() const;
   ScreenFlow* _pScreenFlow() const { return _screenFlow; }
+  // Running, but every screen it was given has been destroyed: nothing is
+  // left to complete it.
+  bool _pHasLostItsScreens() const;
 
  private:
   friend class ScreenBase;

@@ -165,6 +165,8 @@ TEST_F(ContentBadInputTest, EachBrokenPieceIsReportedAndTheRestLoads) {
       EXPECT_TRUE(log().Contains(engine::LogType::Error, "scenes/Bad.scene.json"));
     }
     EXPECT_TRUE(found) << "no error with all of the expected parts";
+    // Errors in some pieces leave the scene readable: it loads without them.
+    EXPECT_FALSE(scene->isUnreadable());
     c.check(scene);
   }
 }
@@ -186,12 +188,22 @@ TEST_F(ContentBadInputTest, BrokenFilesAreReportedByNameAndLoadingGoesOn) {
   ASSERT_NE(broken, nullptr);
   EXPECT_EQ(broken->rootCount(), 0);
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "[Content] scenes/Broken.scene.json: malformed JSON"));
-  SceneManager::LoadScene("NoList");
+  EXPECT_TRUE(broken->isUnreadable());
+  EXPECT_TRUE(SceneManager::LoadScene("NoList")->isUnreadable());
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "scenes/NoList.scene.json: expected {\"objects\""));
-  SceneManager::LoadScene("Missing");
+  EXPECT_TRUE(SceneManager::LoadScene("Missing")->isUnreadable());
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "scenes/Missing.scene.json: the scene file is missing"));
   Scene* good = SceneManager::LoadScene("Good");
   EXPECT_EQ(good->rootCount(), 1);
+  EXPECT_FALSE(good->isUnreadable());
+
+  // The same reading for text that came from elsewhere (a bundle's entry).
+  EXPECT_TRUE(engine::Content::IsReadableScene(R"({"objects": []})", "scenes/X.scene.json"));
+  for (const char* text : {"", R"({"objects": [)", R"({"things": []})", "[1, 2]"}) {
+    log().Clear();
+    EXPECT_FALSE(engine::Content::IsReadableScene(text, "scenes/X.scene.json")) << text;
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "scenes/X.scene.json")) << text;
+  }
 
   log().Clear();
   Write("assets/Bad.asset.json", R"({"type": "CtAsset", "fields": {"_threshold": })");

@@ -372,7 +372,8 @@ TEST_F(WebRequestTest, ResetAbortsRunningTransfersAndTheirCompletionNeverArrives
   auto request = WebRequest::Get(Url("/slow"));
   request->completed.Add([&completions](WebRequest*) { ++completions; });
   request->Send();
-  for (int i = 0; i < 40 && engine::HttpClient::ActiveCount() == 0; ++i) {
+  const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (engine::HttpClient::ActiveCount() == 0 && std::chrono::steady_clock::now() < started) {
     StepFrame();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

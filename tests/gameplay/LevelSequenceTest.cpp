@@ -185,16 +185,19 @@ TEST_F(LevelSequenceTest, ObjectiveLinesFollowTheLevelInItsOrder) {
   EXPECT_EQ(screen->_levelText->text(), "3");
 }
 
-// A level that is in the scene list but cannot be loaded, and one whose
-// scene lacks what the level needs: both end on the title with an error,
-// never on the loading screen.
+// A level that is in the scene list but cannot be loaded (no file, an
+// empty or a malformed one), and one whose scene lacks what the level
+// needs: all end on the title with an error, never on a blank screen.
 TEST_F(LevelSequenceTest, ALevelThatFailsToLoadOrIsRefusedReturnsToTheTitle) {
   const std::filesystem::path content = dataFolder() / "content";
   std::filesystem::copy(engine::Paths::ContentPath(), content, std::filesystem::copy_options::recursive);
   {
-    // Level 2 holds a controller and nothing it needs; level 3 has no file.
+    // Level 2 holds a controller and nothing it needs; level 3 has no file;
+    // level 4's file is empty and level 5's is cut off mid-way.
     std::ofstream out(content / "scenes" / "ZerkLevel2.scene.json", std::ios::trunc);
     out << R"({"objects": [{"id": 1, "name": "GameController", "components": [{"type": "GameController"}]}]})";
+    std::ofstream(content / "scenes" / "ZerkLevel4.scene.json", std::ios::trunc);
+    std::ofstream(content / "scenes" / "ZerkLevel5.scene.json", std::ios::trunc) << R"({"objects": [{"id": 1, )";
   }
   std::filesystem::remove(content / "scenes" / "ZerkLevel3.scene.json");
   engine::Paths::SetContentPath(content.string());
@@ -204,7 +207,8 @@ TEST_F(LevelSequenceTest, ALevelThatFailsToLoadOrIsRefusedReturnsToTheTitle) {
     int savedIndex;
     const char* message;
   };
-  for (const Case& c : {Case{1, "Level scene ZerkLevel2 was refused"}, Case{2, "Scene \"ZerkLevel3\" did not load"}}) {
+  for (const Case& c : {Case{1, "Level scene ZerkLevel2 was refused"}, Case{2, "Scene \"ZerkLevel3\" did not load"},
+                        Case{3, "Scene \"ZerkLevel4\" did not load"}, Case{4, "Scene \"ZerkLevel5\" did not load"}}) {
     SCOPED_TRACE(c.message);
     engine::LogCapture errors;
     StartGame(c.savedIndex);

@@ -28,6 +28,11 @@ class InternetTimeTest : public persistence_test::PersistenceTest {
   std::atomic<bool> release{false};
   std::atomic<bool> switchedToGood{false};
   std::atomic<int> requests{0};
+  // However slow the machine, a held answer waits for the test (the cap only
+  // keeps a failed test from hanging).
+  void HoldUntilReleased() {
+    for (int i = 0; i < 24000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 
   void SetUp() override {
     PersistenceTest::SetUp();
@@ -61,12 +66,12 @@ class InternetTimeTest : public persistence_test::PersistenceTest {
     });
     server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
       ++requests;
-      for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      HoldUntilReleased();
       res.set_header("Date", "Wed, 15 Nov 2023 12:00:00 GMT");
     });
     server.Get("/hang", [this](const httplib::Request&, httplib::Response&) {
       ++requests;
-      for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      HoldUntilReleased();
     });
     // A dated answer whose body never ends.
     server.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
@@ -175,10 +180,10 @@ TEST_F(InternetTimeTest, AFailedSyncFallsBackToDeviceTimeAndTheClockGoesOnSyncin
 }
 
 TEST_F(InternetTimeTest, AServerThatNeverAnswersEndsAsAFailedSync) {
-  const auto start = std::chrono::steady_clock::now();
   InternetTime* clock = MakeClock("/hang", EInitializeType::AWAKE, 0.3);
-  FinishSyncs(clock, 5);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  // The server holds the request until the test ends, so a sync that ends
+  // at all was ended by its own time-out.
+  FinishSyncs(clock, 60);
   EXPECT_TRUE(clock->_pIsInitialised());
   EXPECT_FALSE(clock->_pHasValidCachedTimeData());
   EXPECT_TRUE(log().Contains(LogType::Warning, "[InternetTime] GetInternetTime: Error: "));

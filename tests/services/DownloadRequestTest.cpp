@@ -45,8 +45,11 @@ class DownloadRequestTest : public engine::testing::EngineTest {
   int successes = 0;
   int failures = 0;
 
+  // Without a time-out unless one is given: the server's answers arrive in
+  // real time, so a no-progress time-out on the test's clock would race them
+  // on a busy machine. Only the tests of time-outs set one.
   template <typename T = DownloadRequest>
-  std::shared_ptr<T> Make(const std::string& path, float timeout = 0.3f) {
+  std::shared_ptr<T> Make(const std::string& path, float timeout = -1.0f) {
     auto request = std::make_shared<T>();
     request->requestUrl(server.Url(path));
     request->requestName = path;
@@ -56,18 +59,41 @@ class DownloadRequestTest : public engine::testing::EngineTest {
     request->onFailCallback.Add([this](DownloadRequest&) { ++failures; });
     return request;
   }
-  // Frames of 0.05 s of clock time each, with a little real time for the
-  // server's bytes to arrive, until the pass ends or `seconds` of clock time pass.
-  void Run(double seconds = 10, int realMillisPerFrame = 2) {
+  bool PassEnded(int before) const { return successes + failures != before; }
+  // Frames, each moving the clock by what `clockStep` says (0 to hold it),
+  // until the pass ends; the real-time bound only guards against a hang.
+  void RunUntilEnded(int before, const std::function<double()>& clockStep) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!PassEnded(before) && std::chrono::steady_clock::now() < deadline) {
+      StepFrame(clockStep());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  // Sends and waits for the pass to end, the clock held.
+  void Pass(const std::shared_ptr<DownloadRequest>& request) {
     const int before = successes + failures;
-    for (double t = 0; t < seconds && successes + failures == before; t += 0.05) {
+    request->Send();
+    RunUntilEnded(before, [] { return 0.0; });
+  }
+  // Sends and runs frames of 0.05 s of clock time each, with a little real
+  // time for the server's bytes, until the pass ends or `seconds` of clock
+  // time pass: for what must hold however long the clock runs.
+  void PassFor(const std::shared_ptr<DownloadRequest>& request, double seconds, int realMillisPerFrame = 2) {
+    const int before = successes + failures;
+    request->Send();
+    for (double t = 0; t < seconds && !PassEnded(before); t += 0.05) {
       StepFrame(0.05);
       std::this_thread::sleep_for(std::chrono::milliseconds(realMillisPerFrame));
     }
   }
-  void Pass(const std::shared_ptr<DownloadRequest>& request, double seconds = 10, int realMillisPerFrame = 2) {
+  // Sends a request to a route that never answers whole, moving the clock
+  // only once the server has seen the current attempt, so that every attempt
+  // reaches it before its time-out, however slow the machine.
+  void PassTimingOut(const std::shared_ptr<DownloadRequest>& request, const std::string& route) {
+    const int before = successes + failures;
+    const int hitsBefore = server.Hits(route);
     request->Send();
-    Run(seconds, realMillisPerFrame);
+    RunUntilEnded(before, [&] { return server.Hits(route) - hitsBefore > request->numAttempts ? 0.05 : 0.0; });
   }
 };
 
@@ -132,16 +158,17 @@ TEST_F(DownloadRequestTest, FailuresAreRetriedThenReportedAndNeverReplaceAGoodCo
     const char* path;
     const char* route;
     const char* logged;
+    bool timesOut;
   } cases[] = {
-      {"/status/404", "/status", "Error [HTTP/1.1 404]"},
-      {"/status/500", "/status", "Error [HTTP/1.1 500]"},
-      {"/partial", "/partial", "Download had response code 206 ( partial content )"},
-      {"/stall", "/stall", "Timed out after [0.3] seconds."},
-      {"/redirect-file", "/redirect-file", "Error ["},
+      {"/status/404", "/status", "Error [HTTP/1.1 404]", false},
+      {"/status/500", "/status", "Error [HTTP/1.1 500]", false},
+      {"/partial", "/partial", "Download had response code 206 ( partial content )", false},
+      {"/stall", "/stall", "Timed out after [0.3] seconds.", true},
+      {"/redirect-file", "/redirect-file", "Error [", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    auto request = Make(c.path);
+    auto request = Make(c.path, c.timesOut ? 0.3f : -1.0f);
     // A good copy that is out of date: the failed refresh must leave it be.
     ASSERT_TRUE(VeltoEngine::DownloadCacheFiles::EnsureFolder(request->dataPath()));
     std::string error;
@@ -150,7 +177,8 @@ TEST_F(DownloadRequestTest, FailuresAreRetriedThenReportedAndNeverReplaceAGoodCo
         request->persistantHeaderInfoFilePath(), "{\r\n\t\"Cache-Control\":\"no-cache\"\r\n}", error));
     const int before = server.Hits(c.route);
     const int failuresBefore = failures;
-    Pass(request, 30);
+    if (c.timesOut) PassTimingOut(request, c.route);
+    else Pass(request);
     EXPECT_EQ(request->_pCurrentStatus(), Status::FAILED);
     EXPECT_EQ(failures, failuresBefore + 1);
     EXPECT_EQ(server.Hits(c.route) - before, 4);
@@ -161,16 +189,40 @@ TEST_F(DownloadRequestTest, FailuresAreRetriedThenReportedAndNeverReplaceAGoodCo
 }
 
 TEST_F(DownloadRequestTest, ProgressKeepsASlowBodyAliveAndNoTimeoutWaits) {
-  // Frames at about real speed: 0.3 s of clock time spans several of the
-  // server's 40 ms bytes, which arrive without a known length.
+  // The server's 20 bytes come 40 ms apart without a known length. The
+  // clock runs on while each next byte is awaited, up to 0.2 s past the
+  // last one the request saw, never up to the 0.3 s time-out however slowly
+  // the bytes come; in all the body takes far longer than 0.3 s of clock.
   auto trickle = Make("/trickle", 0.3f);
-  Pass(trickle, 30, 50);
+  trickle->doVerboseDebug = true;
+  auto progressSeen = [this] {
+    size_t seen = 0;
+    for (const engine::LogCapture::Entry& entry : log().Entries())
+      if (entry.message.find("Updating progress [") != std::string::npos) ++seen;
+    return seen;
+  };
+  size_t lastSeen = 0;
+  double sinceProgress = 0;
+  double clockRun = 0;
+  const int before = successes + failures;
+  trickle->Send();
+  RunUntilEnded(before, [&] {
+    if (const size_t seen = progressSeen(); seen != lastSeen) {
+      lastSeen = seen;
+      sinceProgress = 0;
+    }
+    if (sinceProgress >= 0.2) return 0.0;
+    sinceProgress += 0.05;
+    clockRun += 0.05;
+    return 0.05;
+  });
+  EXPECT_GT(clockRun, 1.0);
   EXPECT_EQ(trickle->_pCurrentStatus(), Status::SUCCEEDED);
   EXPECT_EQ(*trickle->_pResponseString(), std::string(20, 't'));
   EXPECT_EQ(server.Hits("/trickle"), 1);
 
   auto patient = Make("/stall", -1.0f);
-  Pass(patient, 5);
+  PassFor(patient, 5);
   EXPECT_EQ(patient->_pCurrentStatus(), Status::DOWNLOADING);
   EXPECT_EQ(server.Hits("/stall"), 1);
 }
@@ -230,10 +282,11 @@ TEST_F(DownloadRequestTest, ALargeBodyIsStreamedToItsCacheFile) {
   server.body.clear();
   for (size_t i = 0; server.body.size() < 3 * DownloadRequest::FLUSH_OFF_THREAD_BYTES; ++i)
     server.body += std::to_string(i) + ",";
+  // The clock held: the cache files' max-age never runs out mid-test.
   auto runUntil = [this](const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
-      StepFrame(0.002);
+      StepFrame(0);
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
   };
@@ -257,7 +310,7 @@ TEST_F(DownloadRequestTest, ALargeBodyIsStreamedToItsCacheFile) {
   });
   ASSERT_EQ(successes, 1);
   dropped.reset();
-  StepFrames(3, 0.002);
+  StepFrames(3, 0);
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_TRUE(PartialFilesOf(path).empty());
   EXPECT_EQ(successes + failures, 1);

@@ -62,9 +62,10 @@ class DownloadTlsTest : public engine::testing::EngineTest {
     request->onSuccessCallBack.Add([&](DownloadRequest&) { ended = true; });
     request->onFailCallback.Add([&](DownloadRequest&) { ended = true; });
     EXPECT_GE(VeltoEngine::GlobalDownloadQueue::_pInstance()->Download(request), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // The clock held, so no no-progress time-out races the real-time server.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!ended && std::chrono::steady_clock::now() < deadline) {
-      StepFrame(0.002);
+      StepFrame(0);
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     EXPECT_TRUE(ended);

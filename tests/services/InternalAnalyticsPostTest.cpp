@@ -231,4 +231,26 @@ TEST_F(InternalAnalyticsServerTest, FailuresAreLoggedAndNothingGoesOutWithoutCon
   EXPECT_TRUE(log().Contains(engine::LogType::Warning, "No user consent, not sent: E"));
 }
 
+TEST_F(InternalAnalyticsServerTest, NothingIsPostedUntilConsentIsGiven) {
+  // Undetermined is the state of a first start, before the player answered.
+  for (const auto state : {UserTrackingFacade::EUserConsentState::NOT_DETERMINED,
+                           UserTrackingFacade::EUserConsentState::CONSENT_DENIED}) {
+    SCOPED_TRACE(static_cast<int>(state));
+    log().Clear();
+    UserTrackingFacade::_pUserConsent(state);
+    EXPECT_TRUE(_internal.CustomEvent("Early", {}));
+    EXPECT_EQ(AnalyticsSystem_Internal::_pPendingCount(), 0u);
+    EXPECT_TRUE(log().Contains(engine::LogType::Warning, "No user consent, not sent: Early"));
+  }
+  // Once given, the next event is the first and only post to arrive: the
+  // refused ones were not kept to be sent later.
+  UserTrackingFacade::SetUserConsentGiven();
+  _internal.CustomEvent("Later", {});
+  WaitForPosts();
+  std::lock_guard lock(_server->_mutex);
+  ASSERT_EQ(_server->bodies.size(), 1u);
+  ASSERT_EQ(_server->fields.size(), 1u);
+  EXPECT_NE(Unscrambled(FormData{{"x", _server->fields[0].second, true}}).find("&eventID=Later&"), std::string::npos);
+}
+
 }  // namespace

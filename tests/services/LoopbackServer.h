@@ -45,7 +45,7 @@ class LoopbackServer {
       Hit("/stall");
       res.set_content_provider(1000, "application/octet-stream", [this](size_t offset, size_t, httplib::DataSink& sink) {
         if (offset == 0) return sink.write("0123456789", 10);
-        for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 24000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return false;
       });
     });

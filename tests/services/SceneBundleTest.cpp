@@ -60,8 +60,10 @@ class SceneBundleTest : public engine::testing::EngineTest {
   fs::path PackagedBundle() const { return content / "Android" / "Bundled.assetbundle"; }
 
   // Loads "Bundled" from its bundle; the completion's answer, or nothing.
-  // Frames are short and paced in real time, so that a loopback transfer
-  // has time to arrive before the no-progress time-out.
+  // The frames hold the clock: a loopback transfer arrives in real time,
+  // and a no-progress time-out on a moving clock would race it on a busy
+  // machine (a retry is one more hit on the server). The real-time bound
+  // only guards against a hang.
   std::optional<bool> Load(bool assetbundle = true) {
     auto* loader = engine::GameObject::Create("Loader")->AddComponent<SceneLoader>();
     loader->levelName = "Bundled";
@@ -69,9 +71,9 @@ class SceneBundleTest : public engine::testing::EngineTest {
     loader->forceLoadIfAlreadyLoaded = true;
     std::optional<bool> result;
     loader->AttemptLoadLevel([&](bool ok) { result = ok; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!result && std::chrono::steady_clock::now() < deadline) {
-      StepFrame(0.002);
+      StepFrame(0);
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return result;
@@ -114,6 +116,9 @@ TEST_F(SceneBundleTest, BrokenBundlesAreRefusedClearly) {
       {"leaves its folder", Zip({{"../escape.json", "{}"}, {"scenes/Bundled.scene.json", kBundledScene}}),
        "would leave the bundle's folder"},
       {"no scene file", Zip({{"scenes/Other.scene.json", kBundledScene}}), "holds no scenes/Bundled.scene.json"},
+      {"empty scene", Zip({{"scenes/Bundled.scene.json", ""}}), "holds a scene that cannot be read"},
+      {"malformed scene", Zip({{"scenes/Bundled.scene.json", R"({"objects": [{"name": )"}}),
+       "holds a scene that cannot be read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,6 +190,9 @@ TEST_F(RemoteSceneBundleTest, ABadDownloadIsRefusedAndTheCachedBundleStays) {
       {"not an archive", "<html>not found</html>", false, "was refused"},
       {"another scene's bundle", Zip({{"scenes/Other.scene.json", kBundledScene}}), false,
        "holds no scenes/Bundled.scene.json"},
+      {"empty scene", Zip({{"scenes/Bundled.scene.json", ""}}), false, "holds a scene that cannot be read"},
+      {"not a scene document", Zip({{"scenes/Bundled.scene.json", "[1, 2]"}}), false,
+       "holds a scene that cannot be read"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

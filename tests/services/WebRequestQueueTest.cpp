@@ -1,5 +1,6 @@
 // The web request queue and the global download queue: order, limit, pause,
 // placement, cancelling and shared ownership of requests.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -200,8 +201,11 @@ TEST_F(GlobalDownloadQueueTest, QueuesRealDownloadsOneAtATime) {
     request->onSuccessCallBack.Add([&](VeltoEngine::DownloadRequest&) { ++successes; });
     EXPECT_GE(global->Download(request, "downloads"), 0);
   }
-  for (int frame = 0; frame < 1000 && !global->IsAllDownloadsEnded("downloads"); ++frame) {
-    StepFrame(0.02);
+  // Until the queue has ended, however long the machine takes; the clock
+  // held, so no no-progress time-out races the real-time server.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!global->IsAllDownloadsEnded("downloads") && std::chrono::steady_clock::now() < deadline) {
+    StepFrame(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(successes, 3);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,31 @@ TEST_F(InstanceManagerTest, SpawnerOverAUseOldestPoolRespawnsTheOldestWithOneEnt
   EXPECT_FALSE(second->activeSelf());
   EXPECT_EQ(second->GetComponent<Crate>()->spawner_, nullptr);
   EXPECT_EQ(spawner->_pObjects().size(), 1u);
+}
+
+TEST_F(InstanceManagerTest, AnOwnerThatSpawnsMoreFromItsNoticeLeavesEveryEntryWhole) {
+  // The owner's notice grows the spawner's list while the first spawn is
+  // still being told about, so the list moves under it.
+  GameObject* cloner = GameObject::Create("Cloner");
+  GameObject* prefab = GameObject::Create("Crate");
+  prefab->AddComponent<Crate>();
+  cloner->AddComponent<VeltoEngine::BasicPrefabInstantiator>()->_prefab = prefab;
+  ObjectSpawner* spawner = MakeSpawner(cloner);
+  Yard* yard = spawner->_owner->GetComponent<Yard>();
+  int followers = 6;
+  yard->onSpawned = [&](engine::Object*) {
+    if (followers-- > 0) spawner->SpawnObject(Vector3{});
+  };
+
+  GameObject* first = spawner->SpawnObject(Vector3{1, 0, 0});
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(spawner->_pObjects().size(), 7u);
+  for (const ObjectSpawner::ObjectData& data : spawner->_pObjects()) {
+    ASSERT_TRUE(data._gameObject);
+    EXPECT_EQ(data._gameObject->GetComponent<Crate>()->spawner_, spawner);
+  }
+  EXPECT_EQ(std::count(Heard().begin(), Heard().end(), "spawned Crate(Clone)"), 7);
+  EXPECT_EQ(first->transform()->position().x, 1.0f);
 }
 
 TEST_F(InstanceManagerTest, DespawningAStrangerOnlyWarns) {

@@ -3,6 +3,7 @@
 // Components for the instance manager and spawner tests, registered in
 // InstanceTestTypes.cpp.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,14 @@ class Yard : public engine::Behaviour, public VeltoEngine::ObjectSpawner::IOwner
   ENGINE_TYPE(Yard, engine::Behaviour)
 
  public:
-  void OnSpawned(engine::Object* obj) override { Heard().push_back("yard spawned " + obj->GetName()); }
+  void OnSpawned(engine::Object* obj) override {
+    Heard().push_back("yard spawned " + obj->GetName());
+    if (onSpawned) onSpawned(obj);
+  }
   void OnDespawn(engine::Object* obj) override { Heard().push_back("yard despawn " + obj->GetName()); }
+
+  // Runs after each spawn notice; an owner may spawn more from here.
+  std::function<void(engine::Object*)> onSpawned;
 };
 
 }  // namespace instance_test

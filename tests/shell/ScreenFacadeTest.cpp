@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "foundation/singletons/Facades.h"
+#include "shell/input/BGUIInputBlocker.h"
 #include "shell/input/BackButtonHandler.h"
 #include "shell/screens/ScreenFacade.h"
 
@@ -122,6 +123,48 @@ TEST_F(ScreenFacadeTest, EscapeReachesTheTopOverlayOnlyAndCanBeSwitchedOff) {
   StepFrames(3);
   EXPECT_THAT(TakeLog(), ElementsAre("Main.Back"));  // one handler: one press
 }
+
+// An overlay destroyed while its flow is in use: the flow ends and goes back
+// to the pool, input is no longer blocked, and the main screen is current.
+class DestroyedOverlayTest : public ScreenFacadeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DestroyedOverlayTest, EndsItsFlowAndUnblocksInput) {
+  const bool whileAnimatingIn = GetParam();
+  RecordingScreen* overlay = Overlay("Popup", 10);
+  FakeTweener* tweener = AddTweener(overlay);
+  const int freeFlows = facade->_pFreeScreenFlowCount();
+  int ended = 0;
+  ASSERT_TRUE(facade->ShowPopupOverlay(overlay, {}, [&] { ++ended; }));
+  StepFrame();
+  ASSERT_TRUE(tweener->tweeningIn);
+  if (!whileAnimatingIn) {
+    tweener->tweeningIn = false;
+    StepFrames(2);
+    ASSERT_EQ(facade->_pCurrentScreen(), overlay);
+  }
+  EXPECT_EQ(VeltoEngine::BGUIInputBlocker::_pIsInputBlocked(), whileAnimatingIn);
+  EXPECT_EQ(facade->_pFreeScreenFlowCount(), freeFlows - 1);
+
+  engine::Destroy(overlay->gameObject());
+  StepFrames(2);
+  EXPECT_FALSE(VeltoEngine::BGUIInputBlocker::_pIsInputBlocked());
+  EXPECT_EQ(facade->_pFreeScreenFlowCount(), freeFlows);
+  EXPECT_EQ(facade->_pActiveScreenFlows().size(), 1u);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(facade->_pCurrentScreen(), main);
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "ScreenFacade: a popup overlay was destroyed"));
+
+  // The flow given back serves the next overlay.
+  RecordingScreen* next = Overlay("Next", 11);
+  EXPECT_TRUE(facade->ShowPopupOverlay(next));
+  StepFrame();
+  EXPECT_EQ(facade->_pCurrentScreen(), next);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenFacade, DestroyedOverlayTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WhileAnimatingIn" : "WhileShown";
+                         });
 
 TEST_F(ScreenFacadeTest, ShowingByNameIgnoresAnEmptyNameAndLogsAnUnknownOne) {
   log().Clear();

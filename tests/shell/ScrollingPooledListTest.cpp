@@ -197,6 +197,46 @@ TEST_F(ScrollingPooledListTest, EveryFilledViewIsClearedOnceThroughScrollsCountC
   }
 }
 
+// Passes that change nothing (frames, a count change to the same count, a
+// scroll within the same first element) leave every view where it is; the
+// last row, where the window is cut short by the end of the list, most of all.
+TEST_F(ScrollingPooledListTest, PassesThatChangeNothingKeepTheLastVisibleRow) {
+  struct Case {
+    const char* what;
+    int count;
+    float offset;
+    float nudge;
+  };
+  for (const Case& c : {Case{"scrolled to the end", 20, 1900, 1905}, Case{"fewer elements than the window", 3, 0, 4},
+                        Case{"one element", 1, 0, 2}}) {
+    SCOPED_TRACE(c.what);
+    ListSetup setup;
+    setup.count = c.count;
+    auto* list = MakeList(setup);
+    ScrollTo(list, c.offset);
+    StepFrame();
+    const std::vector<int> before = Indices(list);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before.back(), c.count - 1);
+    std::vector<GameObject*> views;
+    list->ForEachActiveElement([&](GameObject* view, int) { views.push_back(view); });
+
+    _owner->heard.clear();
+    for (int pass = 0; pass < 3; ++pass) {
+      list->OnElementCountChanged();
+      StepFrame();
+    }
+    ScrollTo(list, c.nudge);
+    StepFrames(2);
+    EXPECT_TRUE(_owner->heard.empty()) << ::testing::PrintToString(_owner->heard);
+    EXPECT_EQ(Indices(list), before);
+    std::vector<GameObject*> after;
+    list->ForEachActiveElement([&](GameObject* view, int) { after.push_back(view); });
+    EXPECT_EQ(after, views);
+    engine::DestroyImmediate(list->gameObject()->transform()->parent()->gameObject());
+  }
+}
+
 TEST_F(ScrollingPooledListTest, AnExhaustedPoolLeavesElementsWithoutViewsUntilOneIsFree) {
   ListSetup setup;
   setup.poolSize = 4;
