@@ -236,7 +236,13 @@ TEST_F(DownloadRequestTest, ADripFedBodyIsAbandonedAtTheLowSpeedLimit) {
   drip->lowSpeedSeconds = 1;
   drip->maxAttempts = 1;
   EXPECT_EQ(DownloadRequest().lowSpeedBytesPerSecond, DownloadRequest::DEFAULT_LOW_SPEED_BYTES_PER_SECOND);
-  Pass(drip, 120, 50);
+  const int before = successes + failures;
+  drip->Send();
+  // Frames at about real speed, so that the clock never outruns the drip.
+  RunUntilEnded(before, [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return 0.05;
+  });
   EXPECT_EQ(drip->_pCurrentStatus(), Status::FAILED);
   EXPECT_EQ(failures, 1);
   EXPECT_EQ(server.Hits("/drip"), 2);
