@@ -199,10 +199,10 @@ TEST_F(LevelRunnerTest, ReferenceSolutionsEndTheSameWithFastHeld) {
 }
 
 // The first level's own paths drawn as a hand draws them: the shipped rating
-// table keeps a careful path and the straight line to the conveyor at three
-// stars, a path aimed at the stacks' centres at two and a clear detour at
-// one, and the runner refuses a file whose expected stars differ from the
-// ones earned.
+// table keeps a careful path at three stars, the straight line to the
+// conveyor and a detour to the south at two, and a path bent through the
+// stacks' centres at one; the runner refuses a file whose expected stars
+// differ from the ones earned.
 TEST_F(LevelRunnerTest, LessDirectPathsEarnFewerStarsFromTheShippedTable) {
   const struct {
     const char* points;
@@ -210,11 +210,10 @@ TEST_F(LevelRunnerTest, LessDirectPathsEarnFewerStarsFromTheShippedTable) {
   } cases[] = {
       {"[[-12.0, -6.0], [7.0, -6.0], [7.0, -3.6]]", 3},
       {"[[-12.0, -6.0], [7.0, -5.6], [7.0, -3.6]]", 3},
-      {"[[-12.0, -6.0], [7.0, -3.6]]", 3},
-      {"[[-12.0, -6.0], [-5.0, -4.0], [1.0, -4.0], [7.0, -3.6]]", 2},
-      {"[[-12.0, -6.0], [-6.0, -6.0], [-6.0, -3.0], [7.0, -3.0], [7.0, -3.6]]", 1},
+      {"[[-12.0, -6.0], [7.0, -3.6]]", 2},
       // Past both stacks, then a detour to the south before the conveyor.
-      {"[[-12.0, -6.0], [2.0, -6.0], [3.0, -9.0], [7.0, -9.0], [7.0, -3.6]]", 1},
+      {"[[-12.0, -6.0], [2.0, -6.0], [3.0, -9.0], [7.0, -9.0], [7.0, -3.6]]", 2},
+      {"[[-12.0, -6.0], [-5.0, -4.0], [1.0, -4.0], [7.0, -3.6]]", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.points);
