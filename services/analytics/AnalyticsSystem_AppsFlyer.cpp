@@ -124,8 +124,10 @@ void AnalyticsSystem_AppsFlyer::ValidateAndSendPurchaseEvent(const std::string& 
     _receiptValidationRequestQueue.push_back({productID, price, currency, receipt, std::move(onResult)});
     return;
   }
-  const EReceiptValidationResult result = CheckReceipt(receipt);
-  if (onResult) onResult(result);
+  // A receipt that passes every check ends here: nothing is reported, and
+  // the caller hears nothing.
+  if (CheckReceipt(receipt) != EReceiptValidationResult::ERROR) return;
+  if (onResult) onResult(EReceiptValidationResult::ERROR);
   if (!_receiptValidationRequestQueue.empty() && !_isValidatingReceipt) {
     ReceiptValidationRequest next = std::move(_receiptValidationRequestQueue.front());
     _receiptValidationRequestQueue.pop_front();

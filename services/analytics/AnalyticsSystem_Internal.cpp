@@ -4,12 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
 #include "engine/device/SystemInfo.h"
 #include "foundation/build/QuillBuildInfo.h"
 #include "services/identity/UserTrackingFacade.h"
 #include "services/net/FormDataEncryption.h"
+#include "services/net/GlobalDownloadQueue.h"
 
 ENGINE_REGISTER_TYPE(VeltoEngine::Analytics::AnalyticsSystem_Internal) {}
 
@@ -30,7 +32,6 @@ namespace {
 
 struct State {
   std::string host;
-  std::vector<std::shared_ptr<engine::WebRequest>> pending;
 };
 
 State& S() {
@@ -62,11 +63,6 @@ std::string AnalyticsSystem_Internal::Endpoint() {
   const std::string host = S().host.empty() ? QuillBuildInfo::GetVar(HOST_BUILD_VAR, "") : S().host;
   if (host.empty()) return {};
   return "https://" + host + ENDPOINT_PATH;
-}
-
-size_t AnalyticsSystem_Internal::_pPendingCount() {
-  std::erase_if(S().pending, [](const auto& p) { return p->IsDone(); });
-  return S().pending.size();
 }
 
 std::string AnalyticsSystem_Internal::ParamsJson(const AnalyticsData& eventData) {
@@ -111,33 +107,33 @@ bool AnalyticsSystem_Internal::CustomEvent(const std::string& eventId, const Ana
     engine::Log::Warning(Tag("CustomEvent: No user consent, not sent: " + eventId));
     return true;
   }
-  FormData formData;
-  BuildFormData(formData, eventId, eventData);
-  SendRequest(formData, false);
+  const std::string url = Endpoint();
+  if (url.empty()) {
+    engine::Log::Error(Tag("CustomEvent: No analytics server host is set, not sent: " + eventId));
+    return true;
+  }
+  auto request = std::make_shared<DownloadRequest_RemoteOnly>();
+  BuildFormData(request->formData, eventId, eventData);
+  request->requestUrl(url);
+  request->doDebug = false;
+  SendRequest(request, false);
   return true;
 }
 
-std::shared_ptr<engine::WebRequest> AnalyticsSystem_Internal::SendRequest(const FormData& formData, bool) {
-  const std::string url = Endpoint();
-  if (url.empty()) {
-    engine::Log::Error(Tag("SendRequest: No analytics server host is set"));
-    return nullptr;
+void AnalyticsSystem_Internal::SendRequest(const std::shared_ptr<DownloadRequest>& request, bool now) {
+  if (!engine::Application::isPlaying()) {
+    request->Send();
+    return;
   }
-  std::string body;
-  for (const FormDataEntry& entry : formData)
-    body += (body.empty() ? "" : "&") + FormDataEncryption::EscapeFormValue(entry.key) + "=" +
-            FormDataEncryption::EscapeFormValue(entry.value.value_or(""));
-  auto request = engine::WebRequest::Post(url, body, "application/x-www-form-urlencoded");
-  request->completed.Add([](engine::WebRequest* done) {
-    if (done->result() != engine::WebRequestResult::Success)
-      engine::Log::Error(Tag("SendRequest: Post failed: " + std::string(engine::WebRequestResultName(done->result())) +
-                             " " + done->error()));
-  });
-  // Finished posts are dropped here rather than from their own completion.
-  _pPendingCount();
-  S().pending.push_back(request);
-  request->Send();
-  return request;
+  GlobalDownloadQueue* queue = GlobalDownloadQueue::_pInstance();
+  if (!queue) {
+    engine::Log::Error(Tag("SendRequest: No download queue, not sent: " + request->requestUrl()));
+    return;
+  }
+  if (now)
+    queue->DownloadNow(request, DOWNLOAD_QUEUE_GROUP_ID);
+  else
+    queue->Download(request, DOWNLOAD_QUEUE_GROUP_ID);
 }
 
 }  // namespace VeltoEngine::Analytics

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
-#include "engine/net/WebRequest.h"
 #include "services/analytics/IAnalyticsSystem.h"
+#include "services/net/DownloadRequest.h"
 #include "services/net/FormDataEntry.h"
 
 namespace VeltoEngine {
@@ -62,11 +62,10 @@ class AnalyticsSystem_Internal final : public engine::Behaviour, public IAnalyti
   static std::string Endpoint();
   static void SetEndpointHost(std::string host);
 
-  // Starts the post through the engine's HTTP client and keeps it until it
-  // ends; a failed post is logged. (The place a download queue would take.)
-  static std::shared_ptr<engine::WebRequest> SendRequest(const FormData& formData, bool now);
-  // Posts still running.
-  static size_t _pPendingCount();
+  // Starts the request's download directly outside the play loop; else
+  // queues it on the global download queue under DOWNLOAD_QUEUE_GROUP_ID,
+  // ahead of the others when `now` is set.
+  static void SendRequest(const std::shared_ptr<DownloadRequest>& request, bool now);
 
   static void ResetForTests();
 };

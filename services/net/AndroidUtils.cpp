@@ -32,13 +32,10 @@ std::string AndroidUtils::GetDeviceUniqueIdentifier_ReadPhoneState(bool oldBehav
     value = bridge.GetAndroidId();
   }
   if (value.empty()) {
-    // An unreadable address file gives no identifier: a fixed stand-in
-    // would hand every such device the same "unique" id.
+    // An unreadable address file stands in as a fixed all-zero address.
     const std::optional<std::string> line = bridge.ReadFirstLine(WLAN_ADDRESS_PATH);
-    if (line) {
-      value = *line;
-      value.erase(std::remove(value.begin(), value.end(), ':'), value.end());
-    }
+    value = line ? *line : std::string(UNREADABLE_WLAN_ADDRESS);
+    value.erase(std::remove(value.begin(), value.end(), ':'), value.end());
   }
   return GetMd5Hash(value);
 }

@@ -10,6 +10,7 @@ class AndroidUtils {
  public:
   static constexpr const char* LOG_TAG = "[AndroidUtils] ";
   static constexpr const char* WLAN_ADDRESS_PATH = "/sys/class/net/wlan0/address";
+  static constexpr const char* UNREADABLE_WLAN_ADDRESS = "00000000000000000000000000000000";
 
   static bool IsPermissionGranted(const std::string& perm);
   static void RequestPermissions(const std::vector<std::string>& perms, int requestId);

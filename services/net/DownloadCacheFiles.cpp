@@ -27,59 +27,11 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-void AppendEscaped(std::string& out, std::string_view text) {
-  static const char* kHex = "0123456789abcdef";
-  for (const char ch : text) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (ch == '"' || ch == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (byte < 0x20 || byte == 0x7f) {
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += ch;
-    }
-  }
-}
-
-int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-  return -1;
-}
-
-// Reads the quoted string that starts after the quote at `at`; `at` ends
-// past the closing quote. False when the string does not close.
-bool ReadQuoted(std::string_view text, size_t& at, std::string& out) {
-  out.clear();
-  while (at < text.size()) {
-    const char ch = text[at++];
-    if (ch == '"') return true;
-    if (ch != '\\') {
-      out += ch;
-      continue;
-    }
-    if (at >= text.size()) return false;
-    const char escaped = text[at++];
-    if (escaped == 'u' && at + 4 <= text.size()) {
-      int value = 0;
-      for (int i = 0; i < 4; ++i) {
-        const int digit = HexValue(text[at + i]);
-        if (digit < 0) return false;
-        value = value * 16 + digit;
-      }
-      at += 4;
-      // Only control characters are written in this form.
-      if (value > 0xff) return false;
-      out += static_cast<char>(value);
-    } else {
-      out += escaped;
-    }
-  }
-  return false;
+// Names and values go into the file as they are, except a line break: it
+// would split one header's line in two, and the reader drops CR LF anyway.
+void AppendWithoutLineBreaks(std::string& out, std::string_view text) {
+  for (const char ch : text)
+    if (ch != '\r' && ch != '\n') out += ch;
 }
 
 }  // namespace
@@ -112,9 +64,9 @@ std::string BuildHeaderFileText(const ResponseHeaders& headers) {
   for (const auto& [name, value] : headers.entries()) {
     text += NEW_LINE;
     text += "\t\"";
-    AppendEscaped(text, name);
+    AppendWithoutLineBreaks(text, name);
     text += "\":\"";
-    AppendEscaped(text, value);
+    AppendWithoutLineBreaks(text, value);
     text += "\",";
   }
   text.pop_back();  // the comma after the last header, or the "{" when there is none
@@ -123,21 +75,32 @@ std::string BuildHeaderFileText(const ResponseHeaders& headers) {
   return text;
 }
 
-bool ReadHeaderFileText(std::string_view text, ResponseHeaders& into) {
+std::string StripHeaderFileLayout(std::string_view text) {
+  std::string stripped(text);
+  ReplaceAll(stripped, NEW_LINE, "");
+  std::erase_if(stripped, [](char ch) { return ch == '\t' || ch == '{' || ch == '}'; });
+  return stripped;
+}
+
+void AddHeaderFilePairs(std::string_view stripped, ResponseHeaders& into) {
   std::optional<std::string> pendingName;
-  std::string quoted;
   size_t at = 0;
-  while ((at = text.find('"', at)) != std::string_view::npos) {
-    ++at;
-    if (!ReadQuoted(text, at, quoted)) return false;
+  while ((at = stripped.find('"', at)) != std::string_view::npos) {
+    const size_t close = stripped.find('"', at + 1);
+    if (close == std::string_view::npos) break;  // an unpaired last quote holds no string
+    std::string quoted(stripped.substr(at + 1, close - at - 1));
+    at = close + 1;
     if (!pendingName) {
-      if (!quoted.empty()) pendingName = quoted;
+      if (!quoted.empty()) pendingName = std::move(quoted);
     } else {
       into.Add(std::move(*pendingName), quoted);
       pendingName.reset();
     }
   }
-  return true;
+}
+
+void ReadHeaderFileText(std::string_view text, ResponseHeaders& into) {
+  AddHeaderFilePairs(StripHeaderFileLayout(text), into);
 }
 
 int64_t ParseCacheTimeoutSeconds(std::string_view cacheControl) {

@@ -36,14 +36,21 @@ bool IsSafeFileName(std::string_view name);
 std::string HeaderInfoPath(std::string_view bodyPath);
 
 // The header file's text: "{", then per header CR LF, a tab and
-// "name":"value" with commas between, then CR LF "}". A double quote,
-// backslash or control character inside a name or value is escaped with a
-// backslash, so that every value reads back as it was sent.
+// "name":"value" with commas between, then CR LF "}". Names and values are
+// written as they are, without escaping; only a CR or LF inside one is left
+// out, so that each header keeps its own line.
 std::string BuildHeaderFileText(const ResponseHeaders& headers);
-// Adds the pairs of a header file's text to `into` (first value wins).
-// False when the text is malformed (an unclosed quote); the pairs read
-// before the fault are kept.
-bool ReadHeaderFileText(std::string_view text, ResponseHeaders& into);
+// A header file's text without its layout: every CR LF, tab, "{" and "}"
+// removed.
+std::string StripHeaderFileLayout(std::string_view text);
+// Pairs the double quotes of stripped text from left to right; the strings
+// between them are taken alternately as name and value (an empty name is
+// skipped) and added to `into` unless the name is there already. A quote
+// inside a value shifts the pairing from that point on; an unpaired last
+// quote holds nothing.
+void AddHeaderFilePairs(std::string_view stripped, ResponseHeaders& into);
+// Both steps at once.
+void ReadHeaderFileText(std::string_view text, ResponseHeaders& into);
 
 // The cache time-out in seconds from a cache-control value: every part
 // separated by "," is examined and a later match wins; "max-age=N" gives N

@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/Texture.h"
 #include "foundation/frame/UpdateForwarder.h"
 #include "foundation/io/FileHelper.h"
 
@@ -57,6 +58,7 @@ DownloadRequest::DownloadRequest()
 
 DownloadRequest::~DownloadRequest() {
   DestroyUpdater();
+  ReleaseResponseTexture();
   if (_transfer) _transfer->Abort();
   // A flush still running finishes first; its file is then removed unused.
   if (_streamFlush.valid()) _streamFlush.wait();
@@ -183,7 +185,6 @@ void DownloadRequest::download() {
     if (!doRemoteDownload) {
       if (_downloadLocation == DownloadLocation::REMOTE) _downloadLocation = DownloadLocation::LOCAL_PERSISTANT;
       Log("Unable to download local file.");
-      if (_currentStatus != DownloadStatus::ERROR) _currentStatus = DownloadStatus::FAILED;
       fail();
       return;
     }
@@ -203,6 +204,7 @@ void DownloadRequest::download() {
 
 void DownloadRequest::StartLocalTransfer() {
   RemoveStreamFile();
+  ReleaseResponseTexture();
   _currentStatus = DownloadStatus::DOWNLOADING;
   _lastBytes = 0;
   _timeoutTimer = 0;
@@ -219,6 +221,7 @@ void DownloadRequest::StartLocalTransfer() {
 }
 
 void DownloadRequest::StartRemoteTransfer() {
+  ReleaseResponseTexture();
   _lastBytes = 0;
   _timeoutTimer = 0;
   _currentStatus = DownloadStatus::DOWNLOADING;
@@ -332,11 +335,6 @@ void DownloadRequest::PollTransfer() {
   _hasBeenDownloaded = true;
   Log("Download complete. Response code [" + std::to_string(code) + "]");
   CaptureHeaders();
-  if (code == 206) {
-    // Never stored: a partial body must not be served later as a whole copy.
-    RetryStep("Download had response code 206 ( partial content )");
-    return;
-  }
   if (_assetTypeExpected == EDownloadAssetType::ASSET_BUNDLE) {
     std::string error;
     _assetBundle = engine::AssetBundle::FromBytes(_transfer->text(), error);
@@ -346,32 +344,60 @@ void DownloadRequest::PollTransfer() {
       return;
     }
   }
+  if (_assetTypeExpected == EDownloadAssetType::TEXTURE) DecodeResponseTexture();
+  _lastResponseCode = code;
+  // The cache files are written before the response is judged any further
+  // (a partial answer included) and before post-processing sees it.
+  if (doCacheDownload && _downloadLocation == DownloadLocation::REMOTE && !_streamPath.empty() &&
+      _transfer->downloadedBytes() >= FLUSH_OFF_THREAD_BYTES) {
+    StartStreamCommit();
+    return;
+  }
+  EndAfterCaching(cacheDownload() && cacheHeaderInfo());
+}
+
+void DownloadRequest::onPostProcessComplete() { success(); }
+
+void DownloadRequest::EndAfterCaching(bool cached) {
+  if (!cached) {
+    _hasEncounteredFatalError = true;
+    _currentStatus = DownloadStatus::ERROR;
+    fail();
+    return;
+  }
+  if (_lastResponseCode == 206) {
+    RetryStep("Download had response code 206 ( partial content )");
+    return;
+  }
+  const engine::Texture2D* texture = _responseTexture.Get();
+  if (doFail8x8Textures && texture && texture->width() == 8 && texture->height() == 8) {
+    RetryStep("Download had 8x8 pixel texture. Assuming failed/corrupt download.");
+    return;
+  }
   _currentStatus = DownloadStatus::SUCCEEDED;
   postProcessResponse();
 }
 
-void DownloadRequest::onPostProcessComplete() {
-  // The cache files are written once the response is accepted, so that a
-  // rejected or partial body is never stored.
-  if (_transfer && _downloadLocation == DownloadLocation::REMOTE) {
-    if (doCacheDownload && !_streamPath.empty() && _transfer->downloadedBytes() >= FLUSH_OFF_THREAD_BYTES) {
-      StartStreamCommit();
-      return;
-    }
-    EndAfterCaching(cacheDownload() && cacheHeaderInfo());
+void DownloadRequest::DecodeResponseTexture() {
+  ReleaseResponseTexture();
+  const std::string& body = Body();
+  engine::Texture2D* texture = engine::Texture2D::Create(0, 0, "Download [" + _fileName + "]");
+  if (!texture->LoadImage(reinterpret_cast<const uint8_t*>(body.data()), body.size())) {
+    // Not an image: the texture handler holds no texture.
+    engine::DestroyImmediate(texture);
     return;
   }
-  success();
+  _responseTexture = texture;
 }
 
-void DownloadRequest::EndAfterCaching(bool cached) {
-  if (cached) {
-    success();
-    return;
-  }
-  _hasEncounteredFatalError = true;
-  _currentStatus = DownloadStatus::ERROR;
-  fail();
+void DownloadRequest::ReleaseResponseTexture() {
+  if (engine::Texture2D* texture = _responseTexture.Get()) engine::DestroyImmediate(texture);
+  _responseTexture = nullptr;
+}
+
+engine::Texture2D* DownloadRequest::_pResponseTexture() const {
+  if (!_transfer || !_transfer->IsDone()) return nullptr;
+  return _responseTexture.Get();
 }
 
 void DownloadRequest::FailedExternalVarification() {
@@ -452,10 +478,10 @@ void DownloadRequest::fail() {
     download();
     return;
   }
-  // A pass that ends in failure never reads as a success, nor leaves a
-  // partly written cache file.
+  // The status stays as the pass left it: FAILED after used-up attempts,
+  // ERROR after a failed cache write, SUCCEEDED when a stale copy could not
+  // be replaced (its content stays readable).
   RemoveStreamFile();
-  if (_currentStatus != DownloadStatus::ERROR) _currentStatus = DownloadStatus::FAILED;
   Log("Request failed [" + _pErrorString().value_or("") + "]");
   DestroyUpdater();
   std::shared_ptr<DownloadRequest> keep = weak_from_this().lock();

@@ -20,6 +20,7 @@
 namespace engine {
 class AssetBundle;
 class WebRequest;
+class Texture2D;
 class GameObject;
 }  // namespace engine
 
@@ -98,6 +99,11 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   // The body bytes of the last completed transfer (empty without one).
   const std::string& _pResponseBytes() const;
   bool _pHasResponse() const { return _transfer != nullptr; }
+  // The image of a TEXTURE download, decoded once its transfer is done;
+  // none before that, when the body is not an image, or for other types.
+  // The request owns it: it is destroyed with the request or its next
+  // transfer.
+  engine::Texture2D* _pResponseTexture() const;
   float _pDecimalProgress() const;
   std::optional<std::string> _pErrorString() const;
   std::string _pRequestURLWithFormData() const;
@@ -183,7 +189,9 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   // Renames a flushed stream file over the cache file; false (logged) when
   // the flush or the rename failed.
   bool PlaceStreamFile(bool flushed, std::string error);
-  // Success once the cache files are stored; a failure to store them is fatal.
+  // Once the cache files are stored: a partial answer or an 8x8 texture
+  // (with doFail8x8Textures) is retried, anything else succeeds and goes to
+  // post-processing. A failure to store them is fatal.
   void EndAfterCaching(bool cached);
   // A network body that is to be cached is written to a file beside the
   // cache file as it arrives, and renamed over the cache file once accepted.
@@ -199,6 +207,9 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   void parseDownloadTime();
   void ClearPassFlags();
   bool IsNameSafe() const;
+  // The texture handler: decodes the done transfer's body into a texture.
+  void DecodeResponseTexture();
+  void ReleaseResponseTexture();
 
   std::string _rawURL;
   std::string _requestURL;
@@ -228,6 +239,8 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   std::shared_ptr<engine::WebRequest> _transfer;
   std::shared_ptr<engine::WebRequest> _headerInfoTransfer;
   std::shared_ptr<const engine::AssetBundle> _assetBundle;
+  engine::Ref<engine::Texture2D> _responseTexture;
+  long _lastResponseCode = 0;
   std::string _localCopyPath;
   std::string _streamPath;
   bool _streamCommitted = false;

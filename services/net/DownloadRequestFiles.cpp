@@ -164,10 +164,9 @@ void DownloadRequest::EndLocalHeaderInfo(bool read) {
     if (text.empty()) {
       Log("local header file download succeeded but was empty!");
     } else {
-      Log("Local header file downloaded. [" + text + "]");
-      if (!DownloadCacheFiles::ReadHeaderFileText(text, _responseHeaders))
-        engine::Log::Warning("[DownloadRequest] The header file of [" + requestName +
-                             "] does not parse; the pairs after the fault are left out");
+      const std::string stripped = DownloadCacheFiles::StripHeaderFileLayout(text);
+      Log("Local header file downloaded. [" + stripped + "]");
+      DownloadCacheFiles::AddHeaderFilePairs(stripped, _responseHeaders);
     }
   }
   DestroyUpdater();

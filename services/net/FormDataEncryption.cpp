@@ -4,10 +4,13 @@
 
 #include "engine/core/Log.h"
 #include "persistence/text/BasicEncryption.h"
+#include "services/net/DownloadRequest.h"
 
 namespace VeltoEngine {
 
 namespace {
+
+constexpr const char* ENCRYPTION_FAILED = "Uh oh. Encryption failed!";
 
 constexpr const char* RESERVED = "@&;:<>=?\"'/\\!#%+$,{}|^[]`";
 
@@ -113,6 +116,65 @@ void FormDataEncryption::DecryptImmediate(FormData& formData, const std::optiona
     formData.emplace_back(piece.substr(0, eq),
                           value.empty() ? std::nullopt : std::optional<std::string>(UnescapeFormValue(value)), true);
   }
+}
+
+FormDataEncryption::FormDataEncryption(std::shared_ptr<DownloadRequest> request, DOnComplete onComplete)
+    : _progress(std::make_shared<Progress>(Progress{std::move(request), std::move(onComplete), 0})) {
+  Continue(_progress);
+}
+
+void FormDataEncryption::Scramble(const std::string& text, DOnScrambled then) {
+  BasicEncryption* scrambler = BasicEncryption::Instance();
+  if (text.size() > static_cast<size_t>(BasicEncryption::CHARACTER_THRESHOLD)) {
+    // A refused job (the scrambler busy) hands back its input unscrambled:
+    // that counts as a failure, never as the scrambled text.
+    scrambler->encrypt(text, [then = std::move(then)](const std::string& result, bool success) {
+      then(success ? result : std::string());
+    });
+    return;
+  }
+  then(scrambler->encryptImmediate(text).value_or(""));
+}
+
+void FormDataEncryption::Continue(const std::shared_ptr<Progress>& progress) {
+  FormData& formData = progress->request->formData;
+  auto& index = progress->changeIndex;
+  while (index < static_cast<int>(formData.size()) && !formData[static_cast<size_t>(index)].doEncrypt) ++index;
+  if (index >= static_cast<int>(formData.size())) {
+    if (progress->_onComplete) progress->_onComplete(*progress->request);
+    return;
+  }
+  // Both continuations look the entry up again by index: the list may have
+  // grown while a long text was scrambled over several frames.
+  const auto entryOf = [progress]() -> FormDataEntry* {
+    FormData& data = progress->request->formData;
+    const auto at = static_cast<size_t>(progress->changeIndex);
+    return at < data.size() ? &data[at] : nullptr;
+  };
+  const auto afterValue = [progress, entryOf](const std::string& scrambledValue) {
+    FormDataEntry* entry = entryOf();
+    if (!entry || scrambledValue.empty()) {
+      engine::Log::Error(ENCRYPTION_FAILED);
+      return;
+    }
+    entry->value = scrambledValue;
+    ++progress->changeIndex;
+    Continue(progress);
+  };
+  Scramble(formData[static_cast<size_t>(index)].key, [progress, entryOf, afterValue](const std::string& scrambledKey) {
+    FormDataEntry* entry = entryOf();
+    if (!entry || scrambledKey.empty()) {
+      engine::Log::Error(ENCRYPTION_FAILED);
+      return;
+    }
+    entry->key = scrambledKey;
+    if (!entry->value) {
+      ++progress->changeIndex;
+      Continue(progress);
+      return;
+    }
+    Scramble(*entry->value, afterValue);
+  });
 }
 
 }  // namespace VeltoEngine

@@ -1,6 +1,8 @@
 // The scene loader's bundle source: a bundle file is read by a local-only
 // download on the global download queue, and a bundle from a server by a
 // download that keeps its cache file at the loader's bundle path.
+#include <filesystem>
+
 #include "engine/content/AssetBundle.h"
 #include "engine/content/Content.h"
 #include "engine/core/Log.h"
@@ -13,11 +15,16 @@ namespace VeltoEngine {
 
 namespace {
 
-// A bundle download accepted only when the bundle holds a readable copy of
-// the scene it is fetched for, checked before the cache file is written.
+// A bundle download accepted only when the bundle holds a readable copy
+// of the scene it is fetched for. The download stores its cache files only after that check
+// (a plain download stores them before post-processing), so that a bundle
+// for another scene never replaces a good cached one.
 class SceneBundleDownload : public DownloadRequest {
  public:
-  explicit SceneBundleDownload(std::string sceneEntry) : _sceneEntry(std::move(sceneEntry)) {}
+  explicit SceneBundleDownload(std::string sceneEntry) : _sceneEntry(std::move(sceneEntry)) {
+    doCacheDownload = false;
+    doCacheHeaderInfo = false;
+  }
   std::string ToString() const override { return "SceneBundleDownload"; }
 
  protected:
@@ -33,7 +40,23 @@ class SceneBundleDownload : public DownloadRequest {
       FailedExternalVarification();
       return;
     }
+    if (_pDownloadLocation() == DownloadLocation::REMOTE) StoreCacheFiles();
     onPostProcessComplete();
+  }
+
+ private:
+  // A failed write is logged; the bundle in memory still serves this load.
+  void StoreCacheFiles() {
+    const std::string folder = std::filesystem::path(localFilePath()).parent_path().string();
+    if (!DownloadCacheFiles::EnsureFolder(folder)) return;
+    std::string error;
+    if (!DownloadCacheFiles::WriteFileReplacing(localFilePath(), _pResponseBytes(), error)) {
+      engine::Log::Error("Failed to write download [" + requestName + "] to file! Error [" + error + "]");
+      return;
+    }
+    if (!DownloadCacheFiles::WriteFileReplacing(persistantHeaderInfoFilePath(),
+                                                DownloadCacheFiles::BuildHeaderFileText(_pResponseHeaders()), error))
+      engine::Log::Error("Failed to write header info to file! Error [" + error + "]");
   }
 
  private:

@@ -142,13 +142,9 @@ void Fakebook::GetFriends(JsonCallback callback) {
 }
 
 void Fakebook::Share(const std::string&, const std::string&, const std::string&, const std::string&,
-                     const std::string&, std::function<void(bool)> callback) {
-  if (callback) callback(false);
-}
+                     const std::string&, std::function<void(bool)>) {}
 
-void Fakebook::Invite(const std::string&, const std::string&, std::function<void(bool)> callback) {
-  if (callback) callback(false);
-}
+void Fakebook::Invite(const std::string&, const std::string&, std::function<void(bool)>) {}
 
 std::optional<std::string> Fakebook::OverrideProfilePicUrl(const std::string& facebookId, const std::string&,
                                                            bool isRedirect) {

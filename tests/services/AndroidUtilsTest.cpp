@@ -73,7 +73,7 @@ TEST_F(AndroidUtilsTest, DeviceIdentifierSourceByDecisionTable) {
       {"empty answer, old", "", true, "aid", MAC, "aid"},
       {"no android id", std::nullopt, false, "", MAC, "aabbccddeeff"},
       {"file without a line", std::nullopt, false, "", std::string(), ""},
-      {"file unreadable", std::nullopt, false, "", std::nullopt, ""},
+      {"file unreadable", std::nullopt, false, "", std::nullopt, "00000000000000000000000000000000"},
   };
   for (const Case& c : cases) {
     _bridge->deviceId = c.deviceId;

@@ -97,7 +97,7 @@ TEST_F(FakebookTest, PicturesSharingAndInviting) {
   std::vector<bool> answers;
   _fake->Share("n", "c", "s", "u", "i", [&](bool ok) { answers.push_back(ok); });
   _fake->Invite("t", "m", [&](bool ok) { answers.push_back(ok); });
-  EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(answers.empty());  // share and invite do nothing, not even call back
 }
 
 }  // namespace

@@ -14,7 +14,10 @@
 #include "engine/net/WebRequest.h"
 #include "services/analytics/AnalyticsSystem_Internal.h"
 #include "services/identity/UserTrackingFacade.h"
+#include "persistence/text/BasicEncryption.h"
+#include "services/net/DownloadRequest.h"
 #include "services/net/FormDataEncryption.h"
+#include "services/net/GlobalDownloadQueue.h"
 #include "../persistence/PersistenceTestSupport.h"
 #include "TlsLoopbackServer.h"
 
@@ -159,14 +162,20 @@ class InternalAnalyticsServerTest : public InternalAnalyticsPostTest {
     _server.reset();
     InternalAnalyticsPostTest::TearDown();
   }
-  // Frames until the posts have ended (bounded in real time).
+  static VeltoEngine::GlobalDownloadQueue& Queue() { return *VeltoEngine::GlobalDownloadQueue::_pInstance(); }
+  // Frames until the queue's analytics group has ended (bounded in real time).
   void WaitForPosts() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (AnalyticsSystem_Internal::_pPendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (!Queue().IsAllDownloadsEnded(AnalyticsSystem_Internal::DOWNLOAD_QUEUE_GROUP_ID) &&
+           std::chrono::steady_clock::now() < deadline) {
       Frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_EQ(AnalyticsSystem_Internal::_pPendingCount(), 0u);
+    ASSERT_TRUE(Queue().IsAllDownloadsEnded(AnalyticsSystem_Internal::DOWNLOAD_QUEUE_GROUP_ID));
+  }
+  size_t Received() {
+    std::lock_guard lock(_server->_mutex);
+    return _server->bodies.size();
   }
   std::unique_ptr<TlsServer> _server;
   AnalyticsSystem_Internal _internal;
@@ -193,7 +202,10 @@ TEST_F(InternalAnalyticsServerTest, ThePostArrivesAsOneScrambledFieldOverVerifie
   EXPECT_EQ(log().Count(engine::LogType::Error), 0u);
 }
 
-TEST_F(InternalAnalyticsServerTest, FailuresAreLoggedAndNothingGoesOutWithoutConsent) {
+// The post is a remote-only download on the global queue: a failed answer
+// is retried by the download itself, and the back-end never learns of it.
+TEST_F(InternalAnalyticsServerTest, FailedPostsAreRetriedByTheDownloadAndNothingGoesOutWithoutConsent) {
+  const size_t attempts = static_cast<size_t>(VeltoEngine::DownloadRequest::MAX_RETRYS) + 1;
   struct Case {
     const char* what;
     int status;
@@ -201,8 +213,8 @@ TEST_F(InternalAnalyticsServerTest, FailuresAreLoggedAndNothingGoesOutWithoutCon
     size_t received;
   };
   const std::vector<Case> cases = {
-      {"server error", 500, true, 1},
-      {"redirect to a file", 302, true, 1},
+      {"server error", 500, true, attempts},
+      {"redirect to a file", 302, true, attempts},
       {"untrusted certificate", 200, false, 0},
   };
   for (const Case& c : cases) {
@@ -213,21 +225,22 @@ TEST_F(InternalAnalyticsServerTest, FailuresAreLoggedAndNothingGoesOutWithoutCon
       _server->status = c.status;
     }
     engine::WebRequest::SetCaFile(c.trustServer ? _server->cert() : "/nonexistent-ca.pem");
-    _internal.CustomEvent("E", {});
+    EXPECT_TRUE(_internal.CustomEvent("E", {}));
     WaitForPosts();
-    EXPECT_TRUE(log().Contains(engine::LogType::Error, "[AnalyticsSystem_Internal] SendRequest: Post failed")) << c.what;
-    std::lock_guard lock(_server->_mutex);
-    EXPECT_EQ(_server->bodies.size(), c.received) << c.what;
+    EXPECT_EQ(Received(), c.received) << c.what;
   }
 
   engine::WebRequest::SetCaFile(_server->cert());
+  _server->status = 200;
   UserTrackingFacade::SetUserConsentDenied();
   {
     std::lock_guard lock(_server->_mutex);
     _server->bodies.clear();
   }
   _internal.CustomEvent("E", {});
-  EXPECT_EQ(AnalyticsSystem_Internal::_pPendingCount(), 0u);
+  EXPECT_TRUE(Queue().IsAllDownloadsEnded(AnalyticsSystem_Internal::DOWNLOAD_QUEUE_GROUP_ID));
+  WaitForPosts();
+  EXPECT_EQ(Received(), 0u);
   EXPECT_TRUE(log().Contains(engine::LogType::Warning, "No user consent, not sent: E"));
 }
 
@@ -239,7 +252,7 @@ TEST_F(InternalAnalyticsServerTest, NothingIsPostedUntilConsentIsGiven) {
     log().Clear();
     UserTrackingFacade::_pUserConsent(state);
     EXPECT_TRUE(_internal.CustomEvent("Early", {}));
-    EXPECT_EQ(AnalyticsSystem_Internal::_pPendingCount(), 0u);
+    EXPECT_TRUE(Queue().IsAllDownloadsEnded(AnalyticsSystem_Internal::DOWNLOAD_QUEUE_GROUP_ID));
     EXPECT_TRUE(log().Contains(engine::LogType::Warning, "No user consent, not sent: Early"));
   }
   // Once given, the next event is the first and only post to arrive: the
@@ -251,6 +264,80 @@ TEST_F(InternalAnalyticsServerTest, NothingIsPostedUntilConsentIsGiven) {
   ASSERT_EQ(_server->bodies.size(), 1u);
   ASSERT_EQ(_server->fields.size(), 1u);
   EXPECT_NE(Unscrambled(FormData{{"x", _server->fields[0].second, true}}).find("&eventID=Later&"), std::string::npos);
+}
+
+TEST_F(InternalAnalyticsServerTest, CancellingTheGroupDropsQueuedPosts) {
+  int pauser = 0;
+  Queue().PauseDownloads(true, &pauser);
+  _internal.CustomEvent("A", {});
+  _internal.CustomEvent("B", {});
+  EXPECT_FALSE(Queue().IsAllDownloadsEnded(AnalyticsSystem_Internal::DOWNLOAD_QUEUE_GROUP_ID));
+  Queue().CancelDownloads(AnalyticsSystem_Internal::DOWNLOAD_QUEUE_GROUP_ID);
+  Queue().PauseDownloads(false, &pauser);
+  WaitForPosts();
+  Frames(10);
+  EXPECT_EQ(Received(), 0u);
+
+  _internal.CustomEvent("C", {});
+  WaitForPosts();
+  EXPECT_EQ(Received(), 1u);
+}
+
+// The asynchronous per-field form, on a request's own list.
+TEST_F(InternalAnalyticsPostTest, AsynchronousFormScramblesFlaggedEntriesInPlace) {
+
+  const std::string longValue(BasicEncryption::CHARACTER_THRESHOLD + 50, 'v');
+  const struct {
+    const char* what;
+    FormData fields;
+  } cases[] = {
+      {"only the second flagged", {{"a", "1", false}, {"b", "2", true}}},
+      {"none flagged", {{"a", "1", false}}},
+      {"a long value over frames", {{"k", longValue, true}, {"n", "3", true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto request = std::make_shared<VeltoEngine::DownloadRequest_RemoteOnly>();
+    request->formData = c.fields;
+    int completions = 0;
+    VeltoEngine::FormDataEncryption async(request, [&](VeltoEngine::DownloadRequest& done) {
+      EXPECT_EQ(&done, request.get());
+      ++completions;
+    });
+    for (int frame = 0; frame < 2000 && completions == 0; ++frame) Frame();
+    ASSERT_EQ(completions, 1);
+    ASSERT_EQ(request->formData.size(), c.fields.size());
+    for (size_t i = 0; i < c.fields.size(); ++i) {
+      const FormDataEntry& sent = c.fields[i];
+      const FormDataEntry& now = request->formData[i];
+      if (!sent.doEncrypt) {
+        EXPECT_EQ(now, sent);
+        continue;
+      }
+      EXPECT_NE(now.key, sent.key);
+      EXPECT_EQ(BasicEncryption::DecryptImmediateFast(now.key), sent.key);
+      ASSERT_TRUE(now.value.has_value());
+      EXPECT_EQ(BasicEncryption::DecryptImmediateFast(*now.value), sent.value);
+    }
+  }
+  EXPECT_EQ(log().Count(engine::LogType::Error), 0u);
+}
+
+TEST_F(InternalAnalyticsPostTest, AsynchronousFormStopsWhenTheScramblerRefuses) {
+
+  // The shared scrambler does one frame-sliced job at a time: a second long
+  // text is refused, and the form stops without completing.
+  bool firstDone = false;
+  BasicEncryption::Instance()->encrypt(std::string(1000, 'a'), [&](const std::string&, bool) { firstDone = true; });
+  auto request = std::make_shared<VeltoEngine::DownloadRequest_RemoteOnly>();
+  request->formData = {{"k", std::string(BasicEncryption::CHARACTER_THRESHOLD + 1, 'v'), true}};
+  int completions = 0;
+  VeltoEngine::FormDataEncryption async(request, [&](VeltoEngine::DownloadRequest&) { ++completions; });
+  for (int frame = 0; frame < 2000 && !firstDone; ++frame) Frame();
+  Frames(10);
+  EXPECT_EQ(completions, 0);
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "Uh oh. Encryption failed!"));
+  EXPECT_NE(request->formData[0].key, "k");  // the short key was already done
 }
 
 }  // namespace

@@ -156,30 +156,30 @@ TEST_F(OtherAnalyticsBackEndsTest, GlobalDataWinsOverTheKitsDict) {
   EXPECT_TRUE(log().Contains("[AnalyticsSystem_HeronKit] AddGlobalDataToDict: Dict already contains key: A"));
 }
 
-TEST_F(OtherAnalyticsBackEndsTest, ReceiptChecksAlwaysAnswer) {
+TEST_F(OtherAnalyticsBackEndsTest, ReceiptChecksAnswerOnlyOnError) {
   auto* appsFlyer = Add<AnalyticsSystem_AppsFlyer>();
   const std::string good = R"({"Payload":"{\"json\":\"{}\",\"signature\":\"sig\"}"})";
   struct Case {
     std::string receipt;
     std::string licenseKey;
     const char* message;
-    EResult result;
+    std::vector<EResult> results;  // a receipt that passes every check hears nothing
   };
   const std::vector<Case> cases = {
-      {"not json", "key", "Unexpected receipt JSON: not json", EResult::ERROR},
-      {"{}", "key", "Failed to find payload data: {}", EResult::ERROR},
-      {R"({"Payload":"[1]"})", "key", "Unexpected payload JSON: [1]", EResult::ERROR},
-      {R"({"Payload":"{\"signature\":\"s\"}"})", "key", "Failed to find purchase data", EResult::ERROR},
-      {R"({"Payload":"{\"json\":\"{}\"}"})", "key", "Failed to find signature", EResult::ERROR},
-      {good, "", "No Google Play License Key", EResult::ERROR},
-      {good, "key", "", EResult::NULL_},
+      {"not json", "key", "Unexpected receipt JSON: not json", {EResult::ERROR}},
+      {"{}", "key", "Failed to find payload data: {}", {EResult::ERROR}},
+      {R"({"Payload":"[1]"})", "key", "Unexpected payload JSON: [1]", {EResult::ERROR}},
+      {R"({"Payload":"{\"signature\":\"s\"}"})", "key", "Failed to find purchase data", {EResult::ERROR}},
+      {R"({"Payload":"{\"json\":\"{}\"}"})", "key", "Failed to find signature", {EResult::ERROR}},
+      {good, "", "No Google Play License Key", {EResult::ERROR}},
+      {good, "key", "", {}},
   };
   for (const Case& c : cases) {
     log().Clear();
     appsFlyer->_googlePlayLicenseKey = c.licenseKey;
     std::vector<EResult> results;
     appsFlyer->ValidateAndSendPurchaseEvent("gems", "1.99", "EUR", c.receipt, [&](EResult r) { results.push_back(r); });
-    EXPECT_EQ(results, (std::vector<EResult>{c.result})) << c.receipt;
+    EXPECT_EQ(results, c.results) << c.receipt;
     if (*c.message) {
       EXPECT_TRUE(log().Contains(engine::LogType::Error,
                                  std::string("[AnalyticsSystem_AppsFlyer] ValidateAndSendPurchaseEvent: ") + c.message))
