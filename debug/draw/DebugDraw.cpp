@@ -21,20 +21,10 @@ namespace {
 constexpr float TWO_PI = 6.28318530717958647692f;
 
 struct State {
-  std::array<DebugDraw::DDrawLineFunc, 3> drawLineFuncs = DefaultFuncs();
-  DebugDraw::EDrawLineFunc defaultDrawLineFunc = DebugDraw::EDrawLineFunc::Debug;
-  DebugDraw::EDrawLineFunc overrideDrawLineFunc = DebugDraw::EDrawLineFunc::Null;
-  int drawLineOverrideLock = 0;
   std::array<Vector3, DebugDraw::_vertexBufferSize> vertexBuffer{};
   engine::Shader* shader = nullptr;
   engine::Material* material = nullptr;
   bool reportedBadCount = false;
-
-  static std::array<DebugDraw::DDrawLineFunc, 3> DefaultFuncs() {
-    return {DebugDraw::DDrawLineFunc{},
-            [](const Vector3& a, const Vector3& b, const Color& c) { engine::DebugLines::Add(a, b, c); },
-            [](const Vector3& a, const Vector3& b, const Color& c) { engine::DebugLines::AddGizmo(a, b, c); }};
-  }
 };
 
 State& S() {
@@ -42,21 +32,8 @@ State& S() {
   return state;
 }
 
-void SetOverride(DebugDraw::EDrawLineFunc func) {
-  State& s = S();
-  if (func != DebugDraw::EDrawLineFunc::Null && s.overrideDrawLineFunc != DebugDraw::EDrawLineFunc::Null) {
-    engine::Log::Warning("Override draw-line function already set");
-    return;
-  }
-  s.overrideDrawLineFunc = func;
-}
-
 void Segment(const Vector3& a, const Vector3& b, const Color& c) {
-  State& s = S();
-  const auto func = s.overrideDrawLineFunc != DebugDraw::EDrawLineFunc::Null ? s.overrideDrawLineFunc
-                                                                              : s.defaultDrawLineFunc;
-  const auto& fn = s.drawLineFuncs[static_cast<size_t>(func)];
-  if (fn) fn(a, b, c);
+  if (const auto& fn = DebugDraw::_drawLineFunc()) fn(a, b, c);
 }
 
 Vector3 Mapped(const DebugDraw::DPointMap& fn, const Vector3& p) { return fn ? fn(p) : p; }
@@ -114,20 +91,34 @@ void Emit(engine::EImmediateMode mode, const Color& colour, std::initializer_lis
 
 }  // namespace
 
-void DebugDraw::_OnBegin() { ++S().drawLineOverrideLock; }
-
-void DebugDraw::_OnEnd() {
-  State& s = S();
-  if (--s.drawLineOverrideLock <= 0) {
-    SetOverride(EDrawLineFunc::Null);
-    s.drawLineOverrideLock = 0;
-  }
+void DebugDraw::DrawLine_Debug(const Vector3& a, const Vector3& b, const Color& colour) {
+  engine::DebugLines::Add(a, b, colour);
 }
 
-void DebugDraw::DrawLineFunc(EDrawLineFunc func) { SetOverride(func); }
-DebugDraw::EDrawLineFunc DebugDraw::_pOverrideDrawLineFunc() { return S().overrideDrawLineFunc; }
-void DebugDraw::SetDrawLineFuncEntry(EDrawLineFunc func, DDrawLineFunc fn) {
-  if (func != EDrawLineFunc::Null) S().drawLineFuncs[static_cast<size_t>(func)] = std::move(fn);
+void DebugDraw::DrawLine_Gizmos(const Vector3& a, const Vector3& b, const Color& colour) {
+  engine::DebugLines::AddGizmo(a, b, colour);
+}
+
+const DebugDraw::DDrawLineFunc& DebugDraw::_drawLineFunc() {
+  const EDrawLineFunc func = _overrideDrawLineFunc != EDrawLineFunc::Null ? _overrideDrawLineFunc : _defaultDrawLineFunc;
+  return _drawLineFuncs[static_cast<size_t>(func)];
+}
+
+void DebugDraw::_setOverrideDrawLineFunc(EDrawLineFunc func) {
+  if (func != EDrawLineFunc::Null && _overrideDrawLineFunc != EDrawLineFunc::Null) {
+    engine::Log::Warning("Override draw-line function already set");
+    return;
+  }
+  _overrideDrawLineFunc = func;
+}
+
+void DebugDraw::_OnBegin() { ++_drawLineOverrideLock; }
+
+void DebugDraw::_OnEnd() {
+  if (--_drawLineOverrideLock <= 0) {
+    _setOverrideDrawLineFunc(EDrawLineFunc::Null);
+    _drawLineOverrideLock = 0;
+  }
 }
 
 void DebugDraw::DrawLine(const Vector3& start, const Vector3& end, const Color& colour) {
@@ -298,7 +289,13 @@ void DebugDraw::DrawImmediateList(engine::EImmediateMode mode, const Color& colo
   engine::ImmediateBatch::End();
 }
 
-void DebugDraw::Reset() { S() = State(); }
+void DebugDraw::Reset() {
+  S() = State();
+  _drawLineFuncs = {DDrawLineFunc{}, DDrawLineFunc{&DrawLine_Debug}, DDrawLineFunc{&DrawLine_Gizmos}};
+  _defaultDrawLineFunc = EDrawLineFunc::Debug;
+  _overrideDrawLineFunc = EDrawLineFunc::Null;
+  _drawLineOverrideLock = 0;
+}
 
 ENGINE_STATIC_RESET("DebugDraw", [] { DebugDraw::Reset(); });
 

@@ -33,12 +33,27 @@ class DebugDraw {
   static constexpr float DefaultPlaneRes = 1.0f;
   static constexpr int _vertexBufferSize = 64;
 
+  // The engine's debug line, shown for one frame.
+  static void DrawLine_Debug(const engine::Vector3& a, const engine::Vector3& b, const engine::Color& colour);
+  // A gizmo line in that colour; valid only while the engine draws gizmos.
+  static void DrawLine_Gizmos(const engine::Vector3& a, const engine::Vector3& b, const engine::Color& colour);
+
+  // The line functions by kind: `Null` holds nothing.
+  static inline std::array<DDrawLineFunc, 3> _drawLineFuncs = {DDrawLineFunc{}, DDrawLineFunc{&DrawLine_Debug},
+                                                               DDrawLineFunc{&DrawLine_Gizmos}};
+  static inline EDrawLineFunc _defaultDrawLineFunc = EDrawLineFunc::Debug;
+  static inline EDrawLineFunc _overrideDrawLineFunc = EDrawLineFunc::Null;
+  // The nesting depth of drawing operations in progress.
+  static inline int _drawLineOverrideLock = 0;
+
+  // The override's entry when one is set, else the default's; looked up
+  // for every segment.
+  static const DDrawLineFunc& _drawLineFunc();
   // An override lasts until the outermost drawing operation in progress
-  // ends; a second one while one is set is refused with a warning.
-  static void DrawLineFunc(EDrawLineFunc func);
-  static EDrawLineFunc _pOverrideDrawLineFunc();
-  // Replaces the table entry of a line function (tests record segments).
-  static void SetDrawLineFuncEntry(EDrawLineFunc func, DDrawLineFunc fn);
+  // ends; a second one while one is set is refused with a warning. `Null`
+  // clears it.
+  static void _setOverrideDrawLineFunc(EDrawLineFunc func);
+  static void DrawLineFunc(EDrawLineFunc func) { _setOverrideDrawLineFunc(func); }
 
   static void DrawLine(const engine::Vector3& start, const engine::Vector3& end, const engine::Color& colour);
   static void DrawTransform(const engine::Vector3& position, const engine::Quaternion& rotation,

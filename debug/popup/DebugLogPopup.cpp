@@ -18,6 +18,8 @@ ENGINE_REGISTER_TYPE(VeltoEngine::DebugTools::DebugLogPopup) {
   t.Field("_okButton", &DebugLogPopup::_okButton);
   t.Field("_silenceButton", &DebugLogPopup::_silenceButton);
   t.Field("_silenceAllButton", &DebugLogPopup::_silenceAllButton);
+  t.Field("_copyButton", &DebugLogPopup::_copyButton);
+  t.Field("_copyCloseButton", &DebugLogPopup::_copyCloseButton);
   t.Method("OnOkButtonPressed", &DebugLogPopup::OnOkButtonPressed);
   t.Method("OnSilenceButtonPressed", &DebugLogPopup::OnSilenceButtonPressed);
   t.Method("OnSilenceAllButtonPressed", &DebugLogPopup::OnSilenceAllButtonPressed);
@@ -56,6 +58,8 @@ void DebugLogPopup::Awake() {
   if (engine::ui::Button* b = _silenceButton.Get()) b->onClick().Add(this, [this] { OnSilenceButtonPressed(); });
   if (engine::ui::Button* b = _silenceAllButton.Get())
     b->onClick().Add(this, [this] { OnSilenceAllButtonPressed(); });
+  if (engine::ui::Button* b = _copyButton.Get()) b->onClick().Add(this, [this] { OnCopyText(); });
+  if (engine::ui::Button* b = _copyCloseButton.Get()) b->onClick().Add(this, [this] { OnCopyTextClose(); });
 }
 
 void DebugLogPopup::OnDestroy() {

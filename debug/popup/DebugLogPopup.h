@@ -48,6 +48,8 @@ class DebugLogPopup : public engine::Behaviour, public DebugLogPopupController::
   engine::Ref<engine::ui::Button> _okButton;
   engine::Ref<engine::ui::Button> _silenceButton;
   engine::Ref<engine::ui::Button> _silenceAllButton;
+  engine::Ref<engine::ui::Button> _copyButton;
+  engine::Ref<engine::ui::Button> _copyCloseButton;
 
  protected:
   void Awake() override;

@@ -88,9 +88,7 @@ bool StartHashJob(LogMessageJob* job) {
     return false;
   }
   s.currForHashCode = job;
-  const std::string input = std::string(engine::LogTypeName(job->_logType)) + "\n" + job->_condition + "\n" +
-                            job->_stackTrace;
-  s.hashJob = Runner().Schedule(AsciiBytes(input));
+  s.hashJob = Runner().Schedule(AsciiBytes(job->_stackTrace));
   return true;
 }
 

@@ -16,9 +16,8 @@ namespace VeltoEngine::DebugTools {
 // the one queued last for display is merged into its repeat count; the
 // user can silence one message or all of them for the rest of the run.
 //
-// The identity hashes the kind, the message and the stack trace together:
-// by the stack trace alone, different messages from one call site (and
-// every message without a trace) would merge and silence together.
+// The identity is the hash of the stack trace alone: repeats from one call
+// site merge whatever their text, and "silence this" silences the call site.
 //
 // Sixteen records carry the messages in flight; more are dropped until
 // records come back. Main thread only, apart from the hash.

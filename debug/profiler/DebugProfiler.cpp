@@ -26,7 +26,6 @@ void DebugProfiler::Reset() {
   _usedSections = 0;
   _rootSection = NONE;
   _currSection = NONE;
-  _droppedDepth = 0;
   _BeginSection("root", false);
 }
 
@@ -73,10 +72,9 @@ bool DebugProfiler::_BeginSection(std::string_view label, bool split) {
 }
 
 void DebugProfiler::BeginSection(std::string_view label, std::string_view firstSplitLabel) {
-  if (_droppedDepth > 0 || !_BeginSection(label, false)) {
-    ++_droppedDepth;
-    return;
-  }
+  // With the pool exhausted the begin does nothing, so its end call ends
+  // the enclosing section instead.
+  if (!_BeginSection(label, false)) return;
   if (!firstSplitLabel.empty()) _BeginSection(firstSplitLabel, true);
 }
 
@@ -98,10 +96,6 @@ void DebugProfiler::_EndSection(bool dump) {
 }
 
 void DebugProfiler::EndSection(bool isDumpToConsole) {
-  if (_droppedDepth > 0) {
-    --_droppedDepth;
-    return;
-  }
   if (_currSection == NONE || _currSection == _rootSection) return;
   if (_sections[static_cast<size_t>(_currSection)]._isSplit) _EndSection(false);
   if (_currSection == NONE || _currSection == _rootSection) return;
@@ -109,13 +103,13 @@ void DebugProfiler::EndSection(bool isDumpToConsole) {
 }
 
 void DebugProfiler::SplitSection(std::string_view splitLabel) {
-  if (_droppedDepth > 0 || _currSection == NONE || !_sections[static_cast<size_t>(_currSection)]._isSplit) return;
+  if (_currSection == NONE || !_sections[static_cast<size_t>(_currSection)]._isSplit) return;
   _EndSection(false);
   _BeginSection(splitLabel, true);
 }
 
 int32_t* DebugProfiler::Counter(std::string_view name) {
-  if (_currSection == NONE || _droppedDepth > 0) return nullptr;
+  if (_currSection == NONE) return nullptr;
   auto& data = _sections[static_cast<size_t>(_currSection)]._intData;
   for (auto& [key, value] : data)
     if (key == name) return &value;
@@ -133,7 +127,7 @@ void DebugProfiler::Increment(std::string_view data) {
 
 void DebugProfiler::FinalizeFrame() {
   if (_currSection == NONE) return;
-  if (_currSection == _rootSection && _droppedDepth == 0) {
+  if (_currSection == _rootSection) {
     _EndSection(false);
     return;
   }

@@ -70,8 +70,6 @@ class DebugProfiler {
   int _usedSections = 0;
   int _rootSection = NONE;
   int _currSection = NONE;
-  // Begins refused for want of a section whose ends are still to come.
-  int _droppedDepth = 0;
   bool _isShowAccumulated = true;
   std::string _outputString;
 };

@@ -16,6 +16,11 @@ IVibrator& Vibrator::Get() {
   return *Slot();
 }
 
+std::shared_ptr<IVibrator> Vibrator::Shared() {
+  Get();
+  return Slot();
+}
+
 void Vibrator::Set(std::shared_ptr<IVibrator> vibrator) { Slot() = std::move(vibrator); }
 void Vibrator::Reset() { Slot().reset(); }
 

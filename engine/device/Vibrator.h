@@ -54,6 +54,8 @@ class Vibrator {
  public:
   // The recording stand-in unless a test or platform installs another.
   static IVibrator& Get();
+  // The same vibrator, for holders that keep it.
+  static std::shared_ptr<IVibrator> Shared();
   static void Set(std::shared_ptr<IVibrator> vibrator);
   static void Reset();
 };

@@ -13,8 +13,6 @@
 namespace VeltoEngine {
 
 namespace {
-int sSdkVersion = -1;  // -1 until read
-
 std::vector<long> Timings(const std::vector<int64_t>& pattern) { return {pattern.begin(), pattern.end()}; }
 
 template <size_t N>
@@ -41,9 +39,24 @@ int ParseLevel(const std::string& text) {
 }
 }  // namespace
 
-ENGINE_STATIC_RESET("VeltoEngine.HapticManager", [] { sSdkVersion = -1; });
+ENGINE_STATIC_RESET("VeltoEngine.HapticManager", [] { HapticManager::ResetForTests(); });
 
-void HapticManager::ResetForTests() { sSdkVersion = -1; }
+void HapticManager::ResetForTests() {
+  _sdkVersion = -1;
+  iOSHapticsInitialized = false;
+  AndroidVibrator.reset();
+  VibrationEffectClass.reset();
+  VibrationEffect.reset();
+}
+
+void HapticManager::EnsureSetUp() {
+  if (!AndroidVibrator) AndroidVibrator = engine::Vibrator::Shared();
+}
+
+const std::string& HapticManager::EnsureVibrationEffectClass() {
+  if (!VibrationEffectClass) VibrationEffectClass = VIBRATION_EFFECT_CLASS_NAME;
+  return *VibrationEffectClass;
+}
 
 bool HapticManager::IsActive() {
   return engine::PreferenceStore::GetInt(PREFS_KEY_VIBRATE, IS_DEFAULT_ON ? 1 : 0) == 1;
@@ -80,42 +93,57 @@ void HapticManager::DoVibrate() {
   }
 }
 
-void HapticManager::AndroidVibrate(int64_t milliseconds) { engine::Vibrator::Get().Vibrate(static_cast<long>(milliseconds)); }
+void HapticManager::AndroidVibrate(int64_t milliseconds) {
+  EnsureSetUp();
+  AndroidVibrator->Vibrate(static_cast<long>(milliseconds));
+}
 
 void HapticManager::AndroidVibrate(int64_t milliseconds, int amplitude) {
+  EnsureSetUp();
   if (AndroidSDKVersion() <= 25) {
-    engine::Vibrator::Get().Vibrate(static_cast<long>(milliseconds));
-  } else {
-    engine::Vibrator::Get().OneShot(static_cast<long>(milliseconds), amplitude);
+    AndroidVibrator->Vibrate(static_cast<long>(milliseconds));
+    return;
   }
+  EnsureVibrationEffectClass();
+  VibrationEffect = AndroidVibrationEffect{true, {static_cast<long>(milliseconds)}, {amplitude}, -1};
+  AndroidVibrator->OneShot(VibrationEffect->timings[0], amplitude);
 }
 
 void HapticManager::AndroidVibrate(const std::vector<int64_t>& pattern, int repeat) {
+  EnsureSetUp();
   if (AndroidSDKVersion() <= 25) {
-    engine::Vibrator::Get().VibratePattern(Timings(pattern), repeat);
-  } else {
-    engine::Vibrator::Get().Waveform(Timings(pattern), {}, repeat);
+    AndroidVibrator->VibratePattern(Timings(pattern), repeat);
+    return;
   }
+  EnsureVibrationEffectClass();
+  VibrationEffect = AndroidVibrationEffect{false, Timings(pattern), {}, repeat};
+  AndroidVibrator->Waveform(VibrationEffect->timings, {}, repeat);
 }
 
 void HapticManager::AndroidVibrate(const std::vector<int64_t>& pattern, const std::vector<int>& amplitudes, int repeat) {
+  EnsureSetUp();
   if (AndroidSDKVersion() <= 25) {
-    engine::Vibrator::Get().VibratePattern(Timings(pattern), repeat);
-  } else {
-    engine::Vibrator::Get().Waveform(Timings(pattern), amplitudes, repeat);
+    AndroidVibrator->VibratePattern(Timings(pattern), repeat);
+    return;
   }
+  EnsureVibrationEffectClass();
+  VibrationEffect = AndroidVibrationEffect{false, Timings(pattern), amplitudes, repeat};
+  AndroidVibrator->Waveform(VibrationEffect->timings, amplitudes, repeat);
 }
 
-void HapticManager::AndroidCancelVibrations() { engine::Vibrator::Get().Cancel(); }
+void HapticManager::AndroidCancelVibrations() {
+  EnsureSetUp();
+  AndroidVibrator->Cancel();
+}
 
 int HapticManager::AndroidSDKVersion() {
-  if (sSdkVersion == -1) {
+  if (_sdkVersion == -1) {
     const std::string os = engine::SystemInfo::operatingSystem();
     const size_t dash = os.find('-');
     if (dash == std::string::npos) throw std::invalid_argument("no '-' in the operating-system text");
-    sSdkVersion = ParseLevel(os.substr(dash + 1, 3));
+    _sdkVersion = ParseLevel(os.substr(dash + 1, 3));
   }
-  return sSdkVersion;
+  return _sdkVersion;
 }
 
 }  // namespace VeltoEngine

@@ -2,8 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "engine/device/Vibrator.h"
 
 namespace VeltoEngine {
 
@@ -45,6 +49,28 @@ class HapticManager {
   static constexpr std::array<int, 8> _failurePatternAmplitude{0, _mediumAmplitude, 0, _mediumAmplitude,
                                                                0, _heavyAmplitude, 0, _lightAmplitude};
 
+  static constexpr int DefaultAmplitude = 0;  // nothing reads it
+  static constexpr const char* VIBRATION_EFFECT_CLASS_NAME = "android.os.VibrationEffect";
+
+  // An effect made by the vibration-effect class: a one-shot (one timing,
+  // one amplitude) or a waveform (amplitudes empty when only timings given).
+  struct AndroidVibrationEffect {
+    bool isOneShot = false;
+    std::vector<long> timings;
+    std::vector<int> amplitudes;
+    int repeat = -1;
+  };
+
+  // The API level, -1 until read.
+  static inline int _sdkVersion = -1;
+  static inline bool iOSHapticsInitialized = false;
+  // The vibrator service, taken at class set-up.
+  static inline std::shared_ptr<engine::IVibrator> AndroidVibrator;
+  // The vibration-effect class, made on first need.
+  static inline std::optional<std::string> VibrationEffectClass;
+  // The last effect made.
+  static inline std::optional<AndroidVibrationEffect> VibrationEffect;
+
   static bool IsActive();
   // Stores the switch (the store is flushed at the next app close).
   static void SetIsActive(bool isActive);
@@ -71,11 +97,28 @@ class HapticManager {
   static bool IsiOS() { return false; }
   static bool IsHapticsSupported() { return false; }
   static std::optional<int> iOSSDKVersion() { return std::nullopt; }
-  static void iOSInitializeHaptics() {}
-  static void iOSReleaseHaptics() {}
-  static void iOSTriggerHaptics(eHapticType) {}
+  // The iOS members do nothing in this build beyond the class set-up.
+  static void iOSInitializeHaptics() { EnsureSetUp(); }
+  static void iOSReleaseHaptics() { EnsureSetUp(); }
+  static void iOSTriggerHaptics(eHapticType) { EnsureSetUp(); }
 
+  // Forgets the class set-up, the handles and the API level.
   static void ResetForTests();
+
+ private:
+  // Class set-up on first use: the vibrator service.
+  static void EnsureSetUp();
+  static const std::string& EnsureVibrationEffectClass();
+
+  static void InstantiateFeedbackGenerators() {}
+  static void ReleaseFeedbackGenerators() {}
+  static void SelectionHaptic() {}
+  static void SuccessHaptic() {}
+  static void WarningHaptic() {}
+  static void FailureHaptic() {}
+  static void LightImpactHaptic() {}
+  static void MediumImpactHaptic() {}
+  static void HeavyImpactHaptic() {}
 };
 
 }  // namespace VeltoEngine

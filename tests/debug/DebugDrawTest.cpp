@@ -24,10 +24,13 @@ class DebugDrawTest : public engine::testing::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
+    Record();
+  }
+  // Both line functions record their segments.
+  void Record() {
     for (Func f : {Func::Debug, Func::Gizmos})
-      DebugDraw::SetDrawLineFuncEntry(f, [this, f](const Vector3& a, const Vector3& b, const Color&) {
-        segs.push_back({a, b, f});
-      });
+      DebugDraw::_drawLineFuncs[static_cast<size_t>(f)] = [this, f](const Vector3& a, const Vector3& b,
+                                                                     const Color&) { segs.push_back({a, b, f}); };
   }
   std::vector<Seg> segs;
 };
@@ -45,7 +48,7 @@ TEST_F(DebugDrawTest, AnOverrideLastsUntilTheOutermostOperationEnds) {
   DebugDraw::DrawBox({0, 0, 0}, {1, 2, 3}, Color::White());
   ASSERT_EQ(segs.size(), 12u);
   for (const Seg& s : segs) EXPECT_EQ(s.via, Func::Gizmos);
-  EXPECT_EQ(DebugDraw::_pOverrideDrawLineFunc(), Func::Null);
+  EXPECT_EQ(DebugDraw::_overrideDrawLineFunc, Func::Null);
   segs.clear();
   DebugDraw::DrawLine({0, 0, 0}, {1, 0, 0}, Color::White());
   EXPECT_EQ(segs.at(0).via, Func::Debug);
@@ -53,7 +56,7 @@ TEST_F(DebugDrawTest, AnOverrideLastsUntilTheOutermostOperationEnds) {
   DebugDraw::DrawLineFunc(Func::Gizmos);
   DebugDraw::DrawCircleSectorImmediate({0, 0, 0}, engine::IdentityRotation(), 1, 2, 0, 1, 0.5f, Color(1, 0, 0, 1),
                                        Color(0, 0, 0, 0));
-  EXPECT_EQ(DebugDraw::_pOverrideDrawLineFunc(), Func::Null);
+  EXPECT_EQ(DebugDraw::_overrideDrawLineFunc, Func::Null);
 
   // Box corner and edge order: edge 0-1 runs along +forward from c-r-u-f.
   segs.clear();
@@ -64,6 +67,71 @@ TEST_F(DebugDrawTest, AnOverrideLastsUntilTheOutermostOperationEnds) {
   ExpectNear(segs[4].b, {-1, 2, -3});
   ExpectNear(segs[11].a, {-1, 2, 3});
   ExpectNear(segs[11].b, {1, 2, 3});
+}
+
+// The table by kind, the default, and the lock that holds an override
+// through nested operations.
+TEST_F(DebugDrawTest, TheLineFunctionTableAndItsOverrideLock) {
+  DebugDraw::Reset();
+  EXPECT_EQ(DebugDraw::_defaultDrawLineFunc, Func::Debug);
+  EXPECT_FALSE(DebugDraw::_drawLineFuncs[static_cast<size_t>(Func::Null)]);
+  const auto* debug = DebugDraw::_drawLineFuncs[static_cast<size_t>(Func::Debug)]
+                          .target<void (*)(const Vector3&, const Vector3&, const Color&)>();
+  const auto* gizmos = DebugDraw::_drawLineFuncs[static_cast<size_t>(Func::Gizmos)]
+                           .target<void (*)(const Vector3&, const Vector3&, const Color&)>();
+  ASSERT_NE(debug, nullptr);
+  ASSERT_NE(gizmos, nullptr);
+  EXPECT_EQ(*debug, &DebugDraw::DrawLine_Debug);
+  EXPECT_EQ(*gizmos, &DebugDraw::DrawLine_Gizmos);
+
+  // The engine's debug line, through the default entry.
+  engine::DebugLines::Reset();
+  DebugDraw::DrawLine({0, 0, 0}, {0, 1, 0}, Color::White());
+  EXPECT_EQ(engine::DebugLines::Lines().size(), 1u);
+  EXPECT_EQ(DebugDraw::_drawLineOverrideLock, 0);
+
+  Record();
+  struct Case {
+    const char* name;
+    Func defaultFunc, overrideFunc;
+    Func expected;
+  };
+  const std::vector<Case> cases = {
+      {"default only", Func::Debug, Func::Null, Func::Debug},
+      {"gizmo default", Func::Gizmos, Func::Null, Func::Gizmos},
+      {"override wins", Func::Debug, Func::Gizmos, Func::Gizmos},
+      {"null default draws nothing", Func::Null, Func::Null, Func::Null},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    segs.clear();
+    DebugDraw::_defaultDrawLineFunc = c.defaultFunc;
+    DebugDraw::DrawLineFunc(c.overrideFunc);
+    DebugDraw::DrawLine({0, 0, 0}, {1, 0, 0}, Color::White());
+    if (c.expected == Func::Null) {
+      EXPECT_TRUE(segs.empty());
+    } else {
+      ASSERT_EQ(segs.size(), 1u);
+      EXPECT_EQ(segs[0].via, c.expected);
+    }
+    EXPECT_EQ(DebugDraw::_overrideDrawLineFunc, Func::Null);
+  }
+  DebugDraw::_defaultDrawLineFunc = Func::Debug;
+
+  // A segment drawn inside a caller's own operation: the override set there
+  // holds until the caller's outermost end, counted by the lock.
+  segs.clear();
+  DebugDraw::_drawLineOverrideLock = 1;  // an operation in progress
+  DebugDraw::DrawLineFunc(Func::Gizmos);
+  DebugDraw::DrawLine({0, 0, 0}, {1, 0, 0}, Color::White());
+  EXPECT_EQ(DebugDraw::_drawLineOverrideLock, 1);
+  EXPECT_EQ(DebugDraw::_overrideDrawLineFunc, Func::Gizmos) << "the outer operation has not ended";
+  DebugDraw::DrawTransform({0, 0, 0}, engine::IdentityRotation(), {1, 1, 1});
+  ASSERT_EQ(segs.size(), 4u);
+  for (const Seg& s : segs) EXPECT_EQ(s.via, Func::Gizmos);
+  DebugDraw::_drawLineOverrideLock = 0;
+  DebugDraw::DrawLine({0, 0, 0}, {1, 0, 0}, Color::White());
+  EXPECT_EQ(DebugDraw::_overrideDrawLineFunc, Func::Null);
 }
 
 TEST_F(DebugDrawTest, PlaneGrids) {

@@ -62,7 +62,13 @@ class ErrorPopupTest : public engine::testing::EngineTest {
     Controller::SetJobRunner(std::make_unique<ImmediateHashJobRunner>());
     Controller::_pPopup(&view);
   }
-  void Error(const std::string& m, LogType type = LogType::Error) { Controller::OnLogMessageReceived(m, "at x\nat y", type); }
+  // Each message from a call site of its own unless a trace is given.
+  void Error(const std::string& m, LogType type = LogType::Error) {
+    Controller::OnLogMessageReceived(m, "at " + m + "\nat y", type);
+  }
+  void ErrorAt(const std::string& m, const std::string& trace, LogType type = LogType::Error) {
+    Controller::OnLogMessageReceived(m, trace, type);
+  }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Controller::UpdateGetHashCodeJob();
   }
@@ -113,13 +119,61 @@ TEST_F(ErrorPopupTest, RepeatsMergeIntoTheLastQueuedMessageOnly) {
   view.Press(Result::DO_SHOWING_THIS);
   ExpectAllRecordsAccountedFor();
 
-  // Same trace, different message or kind: told apart.
-  Error("one");
+}
+
+// The identity is the stack trace alone: the message text and the kind do
+// not tell two messages apart, the call site does.
+TEST_F(ErrorPopupTest, IdentityIsTheStackTraceAlone) {
+  struct Case {
+    const char* name;
+    std::string condition, trace;
+    LogType type;
+    bool mergesIntoTheFirst;
+  };
+  const std::vector<Case> cases = {
+      {"same site, other text", "first", "at Load\nat Main", LogType::Error, true},
+      {"same site, other kind", "warned", "at Load\nat Main", LogType::Warning, true},
+      {"other site, same text", "same text", "at Save\nat Main", LogType::Error, false},
+      {"no trace, against a trace", "bare", "", LogType::Error, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Controller::Reset();
+    Controller::SetJobRunner(std::make_unique<ImmediateHashJobRunner>());
+    view = FakePopup{};
+    Controller::_pPopup(&view);
+    ErrorAt("same text", "at Load\nat Main");
+    Frames(1);
+    ErrorAt(c.condition, c.trace, c.type);
+    Frames(2);
+    EXPECT_EQ(view.count, c.mergesIntoTheFirst ? 2 : 1);
+    EXPECT_EQ(Controller::PopupQueueCount(), c.mergesIntoTheFirst ? 0 : 1);
+    ExpectAllRecordsAccountedFor();
+  }
+
+  // Two messages without a trace share the empty call site.
+  Controller::Reset();
+  Controller::SetJobRunner(std::make_unique<ImmediateHashJobRunner>());
+  view = FakePopup{};
+  Controller::_pPopup(&view);
+  ErrorAt("one", "");
   Frames(1);
-  Error("two");
-  Error("one", LogType::Warning);
+  ErrorAt("two", "");
+  Frames(2);
+  EXPECT_EQ(view.count, 2);
+}
+
+TEST_F(ErrorPopupTest, SilencingThisSilencesTheCallSite) {
+  ErrorAt("disk full", "at Save\nat Main");
+  Frames(1);
+  view.Press(Result::DONT_SHOWING_THIS);
+  ErrorAt("disk still full", "at Save\nat Main", LogType::Warning);
+  ErrorAt("disk full", "at Load\nat Main");
   Frames(4);
-  EXPECT_EQ(Controller::PopupQueueCount(), 2);
+  EXPECT_EQ(view.shown, (std::vector<std::string>{"disk full", "disk full"}))
+      << "the silenced site stays quiet; the same text from another site shows";
+  view.Press(Result::DO_SHOWING_THIS);
+  ExpectAllRecordsAccountedFor();
 }
 
 TEST_F(ErrorPopupTest, SilencingOneOrAllAndMessagesThatNeverShow) {
@@ -201,6 +255,43 @@ TEST_F(ErrorPopupTest, TheViewShowsTheKindCountAndClosesInOrder) {
   viewComponent->OnOkButtonPressed();
   EXPECT_FALSE(viewComponent->_pIsShowing());
   engine::DestroyImmediate(root);
+  EXPECT_EQ(Controller::_pPopup(), nullptr);
+}
+
+// The shipped "DebugLogPopup" template: InitPopup makes a kept copy whose
+// view registers itself, with every part the view needs filled in.
+TEST_F(ErrorPopupTest, TheShippedTemplateMakesAWorkingView) {
+  Controller::_pPopup(nullptr);
+  Controller::InitPopup();
+  DebugLogPopup* popup = DebugLogPopup::_pInstance();
+  ASSERT_NE(popup, nullptr) << "the template ships and its copy registers";
+  EXPECT_EQ(Controller::_pPopup(), popup);
+  EXPECT_TRUE(popup->gameObject()->IsKeptAcrossLoads());
+  for (const auto* part : {popup->_popupRoot.Get(), popup->_typeBadge_Warning.Get(), popup->_typeBadge_Error.Get(),
+                           popup->_typeBadge_Assert.Get(), popup->_typeBadge_Exception.Get(),
+                           popup->_copyTextRoot.Get()})
+    EXPECT_NE(part, nullptr);
+  ASSERT_NE(popup->_conditionText.Get(), nullptr);
+  ASSERT_NE(popup->_countText.Get(), nullptr);
+  ASSERT_NE(popup->_okButton.Get(), nullptr);
+  ASSERT_NE(popup->_copyButton.Get(), nullptr);
+  EXPECT_FALSE(popup->_pIsShowing()) << "hidden until a message comes";
+
+  Controller::OnLogMessageReceived("asserted", "at a", LogType::Assert);
+  Frames(1);
+  EXPECT_TRUE(popup->_pIsShowing());
+  EXPECT_TRUE(popup->_typeBadge_Assert->activeSelf());
+  EXPECT_FALSE(popup->_typeBadge_Error->activeSelf());
+  EXPECT_EQ(popup->_conditionText->text(), "asserted");
+  EXPECT_EQ(popup->_countText->text(), "1");
+  popup->_copyButton->Press();
+  EXPECT_TRUE(popup->_copyTextRoot->activeSelf());
+  popup->_copyCloseButton->Press();
+  EXPECT_FALSE(popup->_copyTextRoot->activeSelf());
+  popup->_okButton->Press();
+  EXPECT_FALSE(popup->_pIsShowing());
+  EXPECT_EQ(Controller::FreeRecordCount(), Controller::LOG_MESSAGE_JOB_POOL_SIZE);
+  engine::DestroyImmediate(popup->gameObject());
   EXPECT_EQ(Controller::_pPopup(), nullptr);
 }
 

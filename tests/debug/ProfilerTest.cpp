@@ -77,24 +77,20 @@ TEST_F(ProfilerTest, OpenSectionsExhaustedPoolAndExtraEndsLeaveTheTreeWhole) {
   open.FinalizeFrame();
   EXPECT_TRUE(log().Contains(engine::LogType::Warning, "[DebugProfiler] Finalize error"));
 
-  // Room for root and one section: the refused begin's end is ignored too,
-  // so "a" stays open for its own end and the counter lands on "a".
+  // Room for root and one section: the refused begin does nothing, so the
+  // counter lands on "a" and the refused section's end ends "a".
   log().Clear();
   DebugProfiler small(2);
   small.BeginSection("a");
   small.BeginSection("b");
-  small.SetInt("lost", 1);
-  small.EndSection();
   small.SetInt("onA", 7);
   clock().Advance(0.004);
-  small.EndSection();
+  small.EndSection();  // the end of "b" ends its would-be parent
+  clock().Advance(0.002);
   small.EndSection();  // an extra end: the root stays open
-  small.BeginSection("a");
-  small.EndSection();
   small.FinalizeFrame();
   EXPECT_FALSE(log().Contains("Finalize error"));
-  EXPECT_EQ(small.Dump(), "root:4.00ms\n  a:4.00ms\n");
-  // ("onA" was cleared when "a" restarted.)
+  EXPECT_EQ(small.Dump(), "root:6.00ms\n  a:4.00ms\n    onA:7\n");
 
   DebugProfiler none(0);  // at least the root
   none.BeginSection("x");

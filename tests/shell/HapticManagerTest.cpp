@@ -89,7 +89,46 @@ TEST_F(HapticManagerTest, EachKindMakesItsCallForTheApiLevel) {
     EXPECT_EQ(call.timings, c.timings);
     EXPECT_EQ(call.amplitudes, c.amplitudes);
     EXPECT_EQ(call.repeat, c.repeat);
+    // Newer devices go through an effect of the effect class; older ones
+    // call the vibrator directly.
+    const bool viaEffect = call.kind == "OneShot" || call.kind == "Waveform";
+    ASSERT_EQ(HapticManager::VibrationEffect.has_value(), viaEffect);
+    EXPECT_EQ(HapticManager::VibrationEffectClass.has_value(), viaEffect);
+    if (viaEffect) {
+      EXPECT_EQ(*HapticManager::VibrationEffectClass, "android.os.VibrationEffect");
+      EXPECT_EQ(HapticManager::VibrationEffect->isOneShot, call.kind == "OneShot");
+      EXPECT_EQ(HapticManager::VibrationEffect->timings, c.timings);
+      EXPECT_EQ(HapticManager::VibrationEffect->amplitudes, c.amplitudes);
+    }
   }
+}
+
+TEST_F(HapticManagerTest, TheVibratorHandleIsTakenAtSetUpAndTheIosMembersDoNothing) {
+  HapticManager::ResetForTests();
+  EXPECT_EQ(HapticManager::AndroidVibrator, nullptr);
+  EXPECT_EQ(HapticManager::_sdkVersion, -1);
+  EXPECT_EQ(HapticManager::DefaultAmplitude, 0);
+
+  // The iOS members set the class up and touch no vibrator.
+  HapticManager::iOSInitializeHaptics();
+  HapticManager::iOSTriggerHaptics(Kind::HEAVY_IMPACT);
+  HapticManager::iOSReleaseHaptics();
+  EXPECT_EQ(HapticManager::AndroidVibrator, vibrator);
+  EXPECT_TRUE(vibrator->calls().empty());
+  EXPECT_FALSE(HapticManager::iOSHapticsInitialized);
+  EXPECT_FALSE(HapticManager::IsHapticsSupported());
+  EXPECT_FALSE(HapticManager::iOSSDKVersion().has_value());
+
+  UseOs("Android OS 10 / API-29 (QKQ1)");
+  HapticManager::AndroidCancelVibrations();
+  HapticManager::AndroidVibrate(std::vector<int64_t>{0, 10, 5, 10}, 2);
+  EXPECT_EQ(HapticManager::_sdkVersion, 29);
+  ASSERT_EQ(vibrator->calls().size(), 2u);
+  EXPECT_EQ(vibrator->calls()[0].kind, "Cancel");
+  EXPECT_EQ(vibrator->calls()[1].kind, "Waveform");
+  ASSERT_TRUE(HapticManager::VibrationEffect.has_value());
+  EXPECT_TRUE(HapticManager::VibrationEffect->amplitudes.empty());
+  EXPECT_EQ(HapticManager::VibrationEffect->repeat, 2);
 }
 
 TEST_F(HapticManagerTest, AFailedApiLevelReadIsTriedAgainNextTime) {
