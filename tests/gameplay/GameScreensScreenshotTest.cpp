@@ -90,7 +90,7 @@ class GameScreensScreenshotTest : public GameFlowTest {
 
 const engine::Color BUTTON_YELLOW{0.98f, 0.76f, 0.10f, 1};
 const engine::Color BUTTON_BLUE{0.25f, 0.62f, 0.92f, 1};
-const engine::Color OBJECTIVE_RED{1, 0, 0, 1};  // level 1 has a red forklift
+const engine::Color OBJECTIVE_RED{1, 0.43f, 0.43f, 1};  // level 1 has a red forklift
 
 TEST_F(GameScreensScreenshotTest, TitleInGameObjectivesAndTheLevelCompleteOverlay) {
   StartGame();
