@@ -174,6 +174,22 @@ TEST_F(LevelSequenceTest, ObjectiveLinesFollowTheLevelInItsOrder) {
   EXPECT_EQ(screen->_levelText->text(), "3");
 }
 
+// RESTART shows the objectives again: in the frame the new lines appear the
+// old ones are already gone from the panel, never drawn beside them.
+TEST_F(LevelSequenceTest, ObjectivesShownAgainNeverShareAFrameWithTheOldLines) {
+  StartGame(1);
+  PressTitleStart();
+  ScreenInGame* screen = ScreenInGame::_pInstance();
+  ASSERT_EQ(screen->_pLevelObjectiveObjs().size(), 2u);
+  screen->ShowLevelObjectives(Controller()->_pLevelData());
+  int activeLines = 0;
+  for (engine::Transform* child : screen->_objectivesRoot->transform()->children())
+    if (child->gameObject()->activeSelf() && child->gameObject()->GetComponent<LevelObjective>()) ++activeLines;
+  EXPECT_EQ(activeLines, 2) << "old and new lines together in one frame";
+  StepFrames(1);
+  EXPECT_EQ(screen->_objectivesRoot->transform()->children().size(), 2u);
+}
+
 // A level that is in the scene list but cannot be loaded, and one whose
 // scene lacks what the level needs: both end on the title with an error,
 // never on the loading screen.
