@@ -102,9 +102,11 @@ void ScreenInGame::BtnOnReset() {
   const ScreenOverlayGameOver* gameOver = ScreenOverlayGameOver::_pInstance();
   const ScreenOverlayLevelComplete* levelComplete = ScreenOverlayLevelComplete::_pInstance();
   if ((gameOver && gameOver->_pIsShowing()) || (levelComplete && levelComplete->_pIsShowing())) return;
-  ScreenButtons::LoadLevel();
+  // The loading screen takes the main flow from this screen; ending the flow
+  // as well would take the loading screen straight off again.
+  const bool loading = ScreenButtons::LoadLevel();
   ScreenButtons::PlayButtonSound();
-  EndFlow();
+  if (!loading) EndFlow();
 }
 
 void ScreenInGame::ToggleRestartButton(bool isActive) {

@@ -1,6 +1,6 @@
 // Images name their sprite in the content's images folder. A good picture
 // is shown; a missing, broken or unsafe one leaves a plain rectangle of the
-// image's colour, with one error that names it.
+// image's colour, with one error of the content loader that names it.
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -68,8 +68,14 @@ TEST_F(UiSpriteContentTest, AMissingBrokenOrUnsafePictureLeavesAPlainImageAndOne
     engine::ui::Image* image = LoadImageNamed(c.sprite);
     ASSERT_NE(image, nullptr) << "the object is made without its picture";
     EXPECT_EQ(image->sprite(), nullptr);
-    EXPECT_EQ(log().Count(engine::LogType::Error), 1u);
-    EXPECT_TRUE(log().Contains(engine::LogType::Error, c.named));
+    // The content loader's error names the object, the field and the picture.
+    int naming = 0;
+    for (const auto& e : log().Entries())
+      if (e.type == engine::LogType::Error && e.message.starts_with("[Content]") &&
+          e.message.find("'Picture'") != std::string::npos && e.message.find("'sprite'") != std::string::npos &&
+          e.message.find(c.named) != std::string::npos)
+        ++naming;
+    EXPECT_EQ(naming, 1);
   }
 }
 

@@ -102,6 +102,7 @@ TEST_F(LevelScreensTest, EveryButtonPressPlaysTheButtonSound) {
   ASSERT_TRUE(Press(ScreenInGame::_pInstance()->_startButton));
   EXPECT_EQ(Playing("BUTTON_PRESS"), before + 1);
   EndLevel(EGameState::GAME_OVER);
+  SettleScreens();  // the press waits for the overlay's show
   before = Playing("BUTTON_PRESS");
   ASSERT_TRUE(Press(ScreenOverlayGameOver::_pInstance()->_replayButton));
   EXPECT_EQ(Playing("BUTTON_PRESS"), before + 1);

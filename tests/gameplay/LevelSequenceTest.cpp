@@ -214,7 +214,8 @@ TEST_F(LevelSequenceTest, ALevelThatFailsToLoadOrIsRefusedReturnsToTheTitle) {
     engine::LogCapture errors;
     StartGame(c.savedIndex);
     ASSERT_TRUE(Press(ScreenFrontEnd::_pInstance()->_startButton));
-    StepFrames(10);
+    // The title fades out before the load; then it comes back.
+    ASSERT_TRUE(StepUntil([] { return !TitleShowing(); }));
     ASSERT_TRUE(StepUntil([] { return TitleShowing(); })) << "stuck on " << ActiveSceneName();
     EXPECT_TRUE(errors.Contains(engine::LogType::Error, c.message));
     EXPECT_EQ(LevelController::_pInstance()->_pCurrentLevelIndex(), c.savedIndex);

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Paths.h"
+#include "engine/platform/Paths.h"
 #include "engine/ui/RichText.h"
 #include "gameplay/screens/LevelObjective.h"
 #include "gameplay/warehouse/Box.h"
@@ -44,12 +44,13 @@ double Hue(const engine::Color& c) {
 
 // The colour of the named object's image in a template of the content.
 engine::Color TemplateImageColour(const std::string& templateName, const std::string& objectName) {
-  std::ifstream in(engine::Paths::ContentPath() + "/templates/" + templateName + ".template.json");
+  std::ifstream in(std::string(WAREHOUSE_CONTENT_DIR) + "/templates/" + templateName + ".template.json");
   const nlohmann::json root = nlohmann::json::parse(in);
   std::function<const nlohmann::json*(const nlohmann::json&)> find = [&](const nlohmann::json& node) -> const nlohmann::json* {
     if (node.value("name", "") == objectName) return &node;
-    for (const nlohmann::json& child : node.value("children", nlohmann::json::array()))
-      if (const nlohmann::json* found = find(child)) return found;
+    if (node.contains("children"))
+      for (const nlohmann::json& child : node.at("children"))
+        if (const nlohmann::json* found = find(child)) return found;
     return nullptr;
   };
   const nlohmann::json* object = find(root);

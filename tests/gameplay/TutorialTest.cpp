@@ -172,7 +172,11 @@ TEST_F(TutorialTest, TheDemonstrationFollowsTheGameControllersPath) {
   PressInGameStart();
   LineDrawer* drawer = FirstLevelData()._lineDrawer.Get();
   ASSERT_TRUE(StepUntil([&] { return static_cast<size_t>(drawer->_pLine()->positionCount()) >= 2 + pathLength - 1; }));
-  EXPECT_EQ(drawer->_pLine()->GetPosition(2), Controller()->_pFtuePath()->_pPath().front()->position());
+  // The drawn line lies a little above the ground; across it, it starts where the path does.
+  const engine::Vector3 drawn = drawer->_pLine()->GetPosition(2);
+  const engine::Vector3 first = Controller()->_pFtuePath()->_pPath().front()->position();
+  EXPECT_FLOAT_EQ(drawn.x, first.x);
+  EXPECT_FLOAT_EQ(drawn.z, first.z);
 }
 
 // The demonstration's pace: the line speeds up as it grows, the pointer
