@@ -55,13 +55,22 @@ TEST_F(LevelEffectsWindowTest, AMarkedBoxMovesAndARestingOneKeepsStill) {
     if (other.Get() != stack && !other->_pBoxes().empty()) resting = other->_pBoxes().front().Get();
   ASSERT_NE(resting, nullptr);
 
-  const engine::Image first = Capture("box_marked_1.png");
-  StepFrames(8);
-  const engine::Image second = Capture("box_marked_2.png");
-  const int markedChanged = CountChanged(first, second, ScreenBoxAround(marked->transform()->position(), 1.6f), 24);
-  const int restingChanged = CountChanged(first, second, ScreenBoxAround(resting->transform()->position(), 1.6f), 24);
-  EXPECT_GT(markedChanged, 150) << "the marked box looks the same from frame to frame";
-  EXPECT_LT(restingChanged, 30);
+  // Three pictures over half a pulse: the most that changes between two of them.
+  std::array<engine::Image, 3> shots;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    if (i > 0) StepFrames(9);
+    shots[i] = Capture("box_marked_" + std::to_string(i + 1) + ".png");
+  }
+  const auto mostChanged = [&](const PixelRect& area) {
+    return std::max({CountChanged(shots[0], shots[1], area, 24), CountChanged(shots[0], shots[2], area, 24),
+                     CountChanged(shots[1], shots[2], area, 24)});
+  };
+  const int markedChanged = mostChanged(ScreenBoxAround(marked->transform()->position(), 1.6f));
+  const int restingChanged = mostChanged(ScreenBoxAround(resting->transform()->position(), 1.6f));
+  // A box is some 25 pixels across in this view; its pulse moves its outline by a few pixels.
+  EXPECT_GT(markedChanged, 80) << "the marked box looks the same from frame to frame";
+  EXPECT_GT(markedChanged, 4 * restingChanged);
+  EXPECT_LT(restingChanged, 20);
 }
 
 // Level 5 has an explosive box. Its explosion, and a forklift's crash effect

@@ -1,11 +1,13 @@
 // The tutorial's finger in a real window: while the demonstration line
 // grows, the finger's white pixels are found at the line's growing end, at
-// three points along the path, and not left behind at the earlier ones.
+// three points along the path, each further along than the one before.
 #include <array>
+#include <cmath>
 
 #include "GameWindowSupport.h"
 #include "engine/render/Camera.h"
 #include "engine/render/LineRenderer.h"
+#include "gameplay/forklift/ForkLift.h"
 #include "gameplay/path/LineDrawer.h"
 #include "gameplay/tutorial/FtuePath.h"
 #include "gameplay/tutorial/ScreenOverlayFtue.h"
@@ -33,31 +35,45 @@ TEST_F(TutorialPointerWindowTest, TheFingerTravelsWithTheGrowingLine) {
   const int pathLength = static_cast<int>(Controller()->_pFtuePath()->_pPath().size());
   ASSERT_GE(pathLength, 12);
 
-  // The finger's tip sits at the pivot, near the top of its picture: its
-  // white lies below and to the right of the point it shows.
-  const auto fingerArea = [](const engine::Vector3& screen) {
-    return PixelRect{static_cast<int>(screen.x) - 70, static_cast<int>(screen.y) - 140, static_cast<int>(screen.x) + 110,
-                     static_cast<int>(screen.y) + 50};
+  // The finger's white near the line's growing end, away from the forklift
+  // (whose selection ring is white too): its centre, and how much of it.
+  const engine::Camera* camera = engine::Camera::main();
+  const engine::Vector3 forkLift = camera->WorldToScreenPoint(data._forkLift->transform()->position());
+  struct Finger {
+    int pixels = 0;
+    float x = 0, y = 0;
   };
-  std::array<engine::Image, 3> shots;
-  std::array<PixelRect, 3> areas;
+  const auto findFinger = [&](const engine::Image& shot, const engine::Vector3& end) {
+    Finger f;
+    const PixelRect area = Clip(shot, Around(end.x, end.y - 50, 170, 130));
+    for (int y = area.bottom; y < area.top; ++y)
+      for (int x = area.left; x < area.right; ++x) {
+        const uint8_t* p = shot.At(x, y);
+        if (!FingerWhite(p[0], p[1], p[2]) || std::hypot(x - forkLift.x, y - forkLift.y) < 80) continue;
+        ++f.pixels, f.x += static_cast<float>(x), f.y += static_cast<float>(y);
+      }
+    if (f.pixels > 0) f.x /= static_cast<float>(f.pixels), f.y /= static_cast<float>(f.pixels);
+    return f;
+  };
+  std::array<Finger, 3> fingers;
+  std::array<engine::Vector3, 3> ends;
   const std::array<int, 3> drawn = {pathLength / 4, pathLength / 2, pathLength * 3 / 4};
   for (size_t i = 0; i < drawn.size(); ++i) {
     // Two points of the reset line come first, then one per path point drawn.
     ASSERT_TRUE(StepUntil([&] { return line->positionCount() >= 2 + drawn[i]; })) << "point " << drawn[i];
-    shots[i] = Capture("tutorial_pointer_" + std::to_string(i + 1) + ".png");
-    ASSERT_EQ(shots[i].width, 1280);
-    const engine::Vector3 end = line->GetPosition(line->positionCount() - 1);
-    areas[i] = fingerArea(engine::Camera::main()->WorldToScreenPoint(end));
+    const engine::Image shot = Capture("tutorial_pointer_" + std::to_string(i + 1) + ".png");
+    ASSERT_EQ(shot.width, 1280);
+    ends[i] = camera->WorldToScreenPoint(line->GetPosition(line->positionCount() - 1));
+    fingers[i] = findFinger(shot, ends[i]);
   }
   for (size_t i = 0; i < drawn.size(); ++i) {
-    const int here = Count(shots[i], areas[i], FingerWhite);
-    EXPECT_GT(here, 600) << "no finger at the line's end after " << drawn[i] << " points";
-    for (size_t j = 0; j < drawn.size(); ++j) {
-      if (j == i) continue;
-      const int other = Count(shots[j], areas[i], FingerWhite);
-      EXPECT_LT(other, here / 2) << "the finger of shot " << j + 1 << " was still at point " << drawn[i];
-    }
+    SCOPED_TRACE("after " + std::to_string(drawn[i]) + " points");
+    EXPECT_GT(fingers[i].pixels, 600) << "no finger at the line's end";
+    // The finger's white lies over and just below its tip, which keeps near the line's end.
+    EXPECT_LT(std::hypot(fingers[i].x - ends[i].x, fingers[i].y - ends[i].y), 110.0f);
+    if (i > 0)
+      EXPECT_GT(std::hypot(fingers[i].x - fingers[i - 1].x, fingers[i].y - fingers[i - 1].y), 50.0f)
+          << "the finger did not travel";
   }
   EXPECT_FALSE(log().Contains(engine::LogType::Error, ScreenOverlayFtue::DEBUG_LOG_PREFIX));
 }
