@@ -14,6 +14,10 @@ ENGINE_REGISTER_TYPE(engine::Animation) {
   t.Property(
       "clip", [](const Animation& a) { return a.clip() ? a.clip()->name : std::string(); },
       [](Animation& a, std::string name) {
+        if (name.empty()) {  // no default clip (a copy of a player without one)
+          a.SetClip(nullptr);
+          return;
+        }
         std::shared_ptr<const AnimationClip> clip = AnimationClip::Load(name);
         if (!clip) {
           Log::Error("[Animation] clip: no clip asset named '" + name + "'");

@@ -87,7 +87,12 @@ TEST_F(LevelScreensTest, TwoStarsShowAtOnceAndSoundHalfASecondThenAQuarterApart)
   }
   ASSERT_EQ(firstPlayed.size(), 2u);
   ASSERT_EQ(firstPlayed.count("STAR_3"), 0u);
-  EXPECT_NEAR(firstPlayed["STAR_1"] - shownAt, 0.5, 1.5 / 60);
+  // The reveal takes its count in the frame after the overlay shows, then
+  // waits half a second; on the 60 Hz clock the wait ends on the first frame
+  // at or after it, which the clock's rounding can make the next one.
+  const double revealedAt = shownAt + 1.0 / 60;
+  EXPECT_GE(firstPlayed["STAR_1"] - revealedAt, 0.5 - 1e-9);
+  EXPECT_LE(firstPlayed["STAR_1"] - revealedAt, 0.5 + 1.5 / 60);
   EXPECT_NEAR(firstPlayed["STAR_2"] - firstPlayed["STAR_1"], 0.25, 1.5 / 60);
   EXPECT_EQ(overlay->_pStartRating(), 0);
 }
