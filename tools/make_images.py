@@ -91,7 +91,7 @@ STAR = star_points(0.5, 0.47, 0.46, 0.2)
 PICTURES = {
     # name: (size, shape, fill, outline, outline width)
     "Finger": (128, finger, (1, 1, 1, 1), (0.08, 0.1, 0.16, 1), 0.035),
-    "Star": (128, lambda x, y: polygon(x, y, STAR), (0.98, 0.76, 0.1, 1), (0.55, 0.3, 0.02, 1), 0.03),
+    "Star": (128, lambda x, y: polygon(x, y, STAR), (0.98, 0.76, 0.1, 1), (0.55, 0.3, 0.02, 1), 0.02),
     "StarSlot": (128, lambda x, y: polygon(x, y, STAR), (0.1, 0.12, 0.18, 0.55), (0.55, 0.6, 0.7, 1), 0.025),
 }
 
