@@ -12,6 +12,9 @@
 #include "engine/content/Content.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/CanvasGroup.h"
+#include "gameplay/screens/ScreenLoading.h"
+#include "shell/scenes/SceneLoader.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/screens/LevelObjective.h"
@@ -172,6 +175,40 @@ TEST_F(LevelSequenceTest, ObjectiveLinesFollowTheLevelInItsOrder) {
               LevelObjective::FormatObjective(data[i]._requiredBoxes, data[i]._boxColour));
   }
   EXPECT_EQ(screen->_levelText->text(), "3");
+}
+
+// Every level load is covered: the loading screen is fully up before the
+// load starts, on the first load and on a restart's, and it stays over the
+// loaded level while it fades out.
+TEST_F(LevelSequenceTest, TheLoadingScreenCoversEveryLoadAndFadesOverTheLoadedLevel) {
+  StartGame();
+  MarkTutorialDone();  // the demonstration would hold the restart button
+  const auto loadingAlpha = [] {
+    const ScreenLoading* loading = ScreenLoading::_pInstance();
+    const auto* group = loading ? loading->gameObject()->GetComponent<engine::ui::CanvasGroup>() : nullptr;
+    return loading && loading->_pIsShowing() && group ? group->alpha() : -1.0f;
+  };
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load == 0 ? "from the title" : "restart");
+    if (load == 0) ASSERT_TRUE(Press(ScreenFrontEnd::_pInstance()->_startButton));
+    else ASSERT_TRUE(Press(ScreenInGame::_pInstance()->_restartButton->GetComponent<engine::ui::Button>()));
+    ASSERT_TRUE(StepUntil([&] { return ScreenLoading::_pInstance()->_pIsShowing(); }));
+    // Fully up before the scene load starts.
+    ASSERT_TRUE(StepUntil([&] { return loadingAlpha() == 1.0f || SceneLoader::_pIsLoadingScene(); }));
+    EXPECT_EQ(loadingAlpha(), 1.0f);
+    EXPECT_FALSE(SceneLoader::_pIsLoadingScene()) << "the load began before the loading screen was up";
+    ASSERT_TRUE(StepUntil([] { return SceneLoader::_pIsLoadingScene(); }));
+    ASSERT_TRUE(StepUntil([] { return !SceneLoader::_pIsLoadingScene() && GameController::_pExists(); }));
+    // Over the loaded level for at least its fade (0.35 s at 60 frames a second).
+    int framesOver = 0;
+    while (loadingAlpha() > 0.0f && framesOver < 600) {
+      StepFrames(1);
+      ++framesOver;
+    }
+    EXPECT_GE(framesOver, 20);
+    ASSERT_TRUE(StepUntil([] { return ObjectivesShowing(); }));
+    if (load == 0) PressInGameStart();
+  }
 }
 
 // RESTART shows the objectives again: in the frame the new lines appear the
