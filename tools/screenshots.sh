@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the README's pictures in docs/ from one windowed level-runner run
 # under a virtual display: the title once its logo has settled, a level while
-# its forklifts drive, and that level's complete overlay with its stars.
+# its forklifts drive, and that level's complete overlay with its stars; and
+# from a second run, the first level's tutorial with its finger on the line.
 #   tools/screenshots.sh [BUILD_DIR]    (default build/release; installs the packages and builds the game there)
 # SCREENSHOT_LEVEL picks the level (default 3, three forklifts), and
 # SCREENSHOT_AFTER the seconds after the forklifts set off (default 4).
@@ -26,7 +27,10 @@ LSAN_OPTIONS=detect_leaks=0 bash tools/with-xvfb.sh "$build/app/warehouse" --win
   --title-screenshot docs/title.png \
   --screenshot docs/level-driving.png --screenshot-after "$after" \
   --end-screenshot docs/level-complete.png
-for picture in docs/title.png docs/level-driving.png docs/level-complete.png; do
+# Level 1 on a first run: the tutorial's finger halfway along its demonstration.
+LSAN_OPTIONS=detect_leaks=0 bash tools/with-xvfb.sh "$build/app/warehouse" --window --level 1 \
+  --solution content/levels/ZerkLevel1.tutorial.solution.json --tutorial-screenshot docs/tutorial.png
+for picture in docs/title.png docs/tutorial.png docs/level-driving.png docs/level-complete.png; do
   size=$(stat -c %s "$picture")
   echo "$picture: $((size / 1024)) KB"
 done

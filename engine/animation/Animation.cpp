@@ -7,9 +7,24 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 
-// Content names a player's clips by asset name (content/assets/NAME.anim.json).
+// Content names a player's clips by asset name (content/assets/NAME.anim.json);
+// "clip" is the default one, which Play() and automatic playing start.
 ENGINE_REGISTER_TYPE(engine::Animation) {
   t.Property("playAutomatically", &Animation::playAutomatically, &Animation::SetPlayAutomatically);
+  t.Property(
+      "clip", [](const Animation& a) { return a.clip() ? a.clip()->name : std::string(); },
+      [](Animation& a, std::string name) {
+        if (name.empty()) {  // no default clip (a copy of a player without one)
+          a.SetClip(nullptr);
+          return;
+        }
+        std::shared_ptr<const AnimationClip> clip = AnimationClip::Load(name);
+        if (!clip) {
+          Log::Error("[Animation] clip: no clip asset named '" + name + "'");
+          return;
+        }
+        a.SetClip(clip);
+      });
   t.Property(
       "clips",
       [](const Animation& a) {

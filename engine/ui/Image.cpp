@@ -1,9 +1,15 @@
 #include "engine/ui/Image.h"
 
+#include "engine/ui/SpriteAssets.h"
 #include "engine/ui/UiDrawList.h"
 
+// Templates name a sprite of the content's images; a missing one leaves the
+// image a plain rectangle of its colour.
 ENGINE_REGISTER_TYPE(engine::ui::Image) {
   t.Property("preserveAspect", &Image::preserveAspect, &Image::SetPreserveAspect);
+  t.Property(
+      "sprite", [](const Image& image) { return image.sprite() ? image.sprite()->name : std::string(); },
+      [](Image& image, std::string name) { image.SetSprite(name.empty() ? nullptr : SpriteAssets::Load(name)); });
 }
 
 namespace engine::ui {

@@ -56,9 +56,10 @@ Rect GetScreenSpaceRect(const engine::ui::RectTransform* rt, bool /*isZeroBottom
     max = glm::max(max, c);
   }
   // A canvas drawn straight to the screen already has its world corners in
-  // pixels; one drawn through a camera is projected by that camera.
-  const engine::ui::Canvas* canvas = rt->canvas();
-  if (canvas && canvas->renderMode() == engine::ui::ERenderMode::SCREEN_SPACE_CAMERA && canvas->worldCamera()) {
+  // pixels; one drawn through a camera is projected by that camera. A nested
+  // canvas is drawn the way its root canvas is.
+  engine::ui::Canvas* canvas = rt->canvas() ? rt->canvas()->rootCanvas() : nullptr;
+  if (canvas && !canvas->IsDrawnAsOverlay()) {
     const engine::Camera* camera = canvas->worldCamera();
     min = camera->WorldToScreenPoint(min);
     max = camera->WorldToScreenPoint(max);

@@ -55,6 +55,7 @@ engine::Routine ScreenFrontEnd::KIRUSplashScreen() {
 
 void ScreenFrontEnd::BtnStart() {
   ScreenButtons::PlayButtonSound();
-  ScreenButtons::LoadLevel();
-  EndFlow();
+  // The loading screen takes the main flow from this screen; ending the flow
+  // as well would take the loading screen straight off again.
+  if (!ScreenButtons::LoadLevel()) EndFlow();
 }

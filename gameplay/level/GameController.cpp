@@ -21,6 +21,7 @@
 #include "gameplay/level/LevelSceneCheck.h"
 #include "gameplay/level/LevelServices.h"
 #include "gameplay/path/LineDrawer.h"
+#include "gameplay/tutorial/FtuePath.h"
 #include "gameplay/warehouse/Box.h"
 #include "gameplay/warehouse/BoxStack.h"
 #include "gameplay/warehouse/Conveyor.h"
@@ -43,6 +44,7 @@ ENGINE_REGISTER_ENUM(GameController::EFailReason, {{"NOT_REACHED_CONVEYOR", 0}, 
 ENGINE_REGISTER_TYPE(GameController) {
   t.Field("_levelData", &GameController::_levelData);
   t.Field("_boxRejectPoints", &GameController::_boxRejectPoints);
+  t.Field("_ftuePath", &GameController::_ftuePath);
 }
 
 namespace {
@@ -85,6 +87,8 @@ GameController::GameController() {
 void GameController::OnSingletonAwake() {}
 
 ForkLift* GameController::_pSelectedForkLift() const { return _selectedForkLift.Get(); }
+
+FtuePath* GameController::_pFtuePath() const { return _ftuePath.Get(); }
 
 // Scene-wide look-ups wait for the first frame: the level's roots wake one
 // at a time, so at creation later ones are not yet active.

@@ -17,6 +17,7 @@ class FollowCamera;
 class Box;
 class BoxStack;
 class ForkLift;
+class FtuePath;
 
 // Runs one level: shows its objectives, waits for the start button, lets
 // the player pick each forklift and draw its path, sends the forklifts off
@@ -80,6 +81,8 @@ class GameController final : public VeltoMonoSingleton<GameController>, public I
   const std::vector<LevelData>& _pLevelData() const { return _levelData; }
   ForkLift* _pSelectedForkLift() const;
   const std::vector<engine::Ref<BoxStack>>& _pBoxStacks() const { return _boxStacks; }
+  // The first level's tutorial path; nullptr in the other levels.
+  FtuePath* _pFtuePath() const;
   int _pNumForkLiftsReachedDestination() const { return _numForkLiftsReachedDestination; }
   // The scene failed its check at load: nothing of it runs.
   bool _pIsRefused() const { return _isRefused; }
@@ -96,6 +99,7 @@ class GameController final : public VeltoMonoSingleton<GameController>, public I
 
   std::vector<LevelData> _levelData;
   std::vector<engine::Ref<engine::Transform>> _boxRejectPoints;
+  engine::Ref<FtuePath> _ftuePath;
 
  protected:
   void OnSingletonAwake() override;

@@ -7,11 +7,14 @@
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/forklift/ForkLift.h"
+#include "gameplay/level/GameController.h"
+#include "gameplay/level/LevelData.h"
 #include "gameplay/warehouse/Box.h"
+#include "gameplay/warehouse/Conveyor.h"
 
 ENGINE_REGISTER_ENUM(ModelPart::EShape, {{"BOX", 0}, {"CYLINDER", 1}, {"SPHERE", 2}, {"CAPSULE", 3}, {"PLANE", 4}});
 
-ENGINE_REGISTER_ENUM(ModelPart::ETint, {{"NONE", 0}, {"FORKLIFT", 1}, {"BOX", 2}});
+ENGINE_REGISTER_ENUM(ModelPart::ETint, {{"NONE", 0}, {"FORKLIFT", 1}, {"BOX", 2}, {"CONVEYOR", 3}});
 
 ENGINE_REGISTER_TYPE(ModelPart) {
   t.Field("_tint", &ModelPart::_tint);
@@ -61,6 +64,19 @@ void ModelPart::Awake() {
   material->SetColor(colour);
   renderer->SetSharedMaterial(material);
   _material = material;
+}
+
+// A conveyor learns its forklift from the level's objectives, which are
+// all in place once the level's objects have woken.
+void ModelPart::Start() {
+  if (_tint != ETint::CONVEYOR || !_material || !GameController::_pExists()) return;
+  const Conveyor* conveyor = GetComponentInParent<Conveyor>();
+  if (!conveyor) return;
+  for (const LevelData& data : GameController::_pInstance()->_pLevelData()) {
+    if (data._conveyor.Get() != conveyor || !data._forkLift) continue;
+    _material->SetColor(Box::ColourOf(data._forkLift->_colour));
+    return;
+  }
 }
 
 // The material is this piece's own; it goes with the piece.

@@ -18,10 +18,12 @@ class ModelPart final : public engine::Behaviour {
  public:
   enum class EShape { BOX, CYLINDER, SPHERE, CAPSULE, PLANE };
   // Where the colour comes from: the piece's own, or the colour of the
-  // forklift or box the piece belongs to (so one template serves every colour).
-  enum class ETint { NONE, FORKLIFT, BOX };
+  // forklift or box the piece belongs to (so one template serves every
+  // colour), or of the forklift that delivers to the conveyor it belongs to.
+  enum class ETint { NONE, FORKLIFT, BOX, CONVEYOR };
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
   EShape _shape = EShape::BOX;

@@ -33,6 +33,8 @@ class GameDriver {
   bool StepUntil(const std::function<bool()>& done, int limit);
   // A tap (down, then up a frame later) at the centre of the button on
   // screen; false when the button is missing or not active.
+  // Frames a press waits at most for the screens to settle (10 s).
+  static constexpr int SCREEN_SETTLE_FRAME_LIMIT = 600;
   bool Press(const engine::ui::Button* button);
 
   uint64_t _pFrames() const { return _frames; }

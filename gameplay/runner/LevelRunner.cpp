@@ -75,6 +75,8 @@ std::optional<LevelRunner::Options> LevelRunner::ParseArguments(int argc, char**
       options.titleScreenshot = argv[++i];
     } else if (arg == "--end-screenshot" && i + 1 < argc) {
       options.endScreenshot = argv[++i];
+    } else if (arg == "--tutorial-screenshot" && i + 1 < argc) {
+      options.tutorialScreenshot = argv[++i];
     } else if (arg == "--screenshot-after") {
       if (!number(i, "--screenshot-after", value)) return std::nullopt;
       options.screenshotAfterSeconds = std::max(0.0, std::min(value, 3600.0));
@@ -158,7 +160,8 @@ int LevelRunner::Main(int argc, char** argv) {
     bool written;
   } pictures[] = {{options->screenshot, outcome.screenshotWritten},
                   {options->titleScreenshot, outcome.titleScreenshotWritten},
-                  {options->endScreenshot, outcome.endScreenshotWritten}};
+                  {options->endScreenshot, outcome.endScreenshotWritten},
+                  {options->tutorialScreenshot, outcome.tutorialScreenshotWritten}};
   for (const auto& picture : pictures) {
     if (picture.file.empty() || picture.written) continue;
     std::cerr << DEBUG_LOG_PREFIX << "no screenshot was written to " << picture.file.string() << "\n";

@@ -49,6 +49,9 @@ class LevelRunner {
     // overlay once its stars are shown (windowed runs only).
     std::filesystem::path titleScreenshot;
     std::filesystem::path endScreenshot;
+    // A picture of the tutorial's demonstration halfway along its path
+    // (level 1 on a first run, windowed runs only).
+    std::filesystem::path tutorialScreenshot;
     // Called after every frame with the level's state and the frame's
     // wall-clock duration (benchmarks).
     std::function<void(int gameState, double frameSeconds)> onFrame;
@@ -70,6 +73,7 @@ class LevelRunner {
     bool screenshotWritten = false;
     bool titleScreenshotWritten = false;
     bool endScreenshotWritten = false;
+    bool tutorialScreenshotWritten = false;
 
     // "outcome: {...}" as one line; `extraFields` ("\"name\": value, ...")
     // are added after the others.
@@ -79,7 +83,7 @@ class LevelRunner {
 
   // The command line: --level N --solution FILE [--headless | --window] [--fast]
   // [--time-limit SECONDS] [--screenshot FILE [--screenshot-after SECONDS]]
-  // [--title-screenshot FILE] [--end-screenshot FILE].
+  // [--title-screenshot FILE] [--end-screenshot FILE] [--tutorial-screenshot FILE].
   static std::optional<Options> ParseArguments(int argc, char** argv, std::string& error);
 
   // Plays the level; false with `error` when the level or the file is refused.

@@ -13,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/SimulatedInput.h"
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
@@ -27,6 +28,8 @@
 #include "gameplay/runner/SolutionPlayers.h"
 #include "gameplay/screens/FastForwardButton.h"
 #include "gameplay/screens/ScreenInGame.h"
+#include "gameplay/tutorial/FtuePath.h"
+#include "gameplay/tutorial/ScreenOverlayFtue.h"
 
 using EGameState = GameController::EGameState;
 
@@ -254,8 +257,21 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
   double moveTime = -1;
   bool screenshotAsked = false;
   bool screenshotWritten = false;
-  const engine::EventToken capturedToken = engine::ScreenCapture::captured().Add(
-      [&screenshotWritten](const std::string&, bool written) { screenshotWritten = screenshotWritten || written; });
+  bool tutorialAsked = false;
+  bool tutorialWritten = false;
+  const engine::EventToken capturedToken =
+      engine::ScreenCapture::captured().Add([&](const std::string& file, bool written) {
+        if (file == options.tutorialScreenshot.string()) tutorialWritten = tutorialWritten || written;
+        else screenshotWritten = screenshotWritten || written;
+      });
+  // The tutorial's picture: the demonstration line half drawn, the finger on it.
+  auto tutorialHalfway = [&controller] {
+    const ScreenOverlayFtue* overlay = ScreenOverlayFtue::_pInstance();
+    if (!overlay || !overlay->_pIsShowing() || !controller->_pFtuePath() || controller->_pLevelData().empty()) return false;
+    const LineDrawer* drawer = controller->_pLevelData().front()._lineDrawer.Get();
+    const int half = static_cast<int>(controller->_pFtuePath()->_pPath().size()) / 2;
+    return drawer && drawer->_pLine() && drawer->_pLine()->positionCount() >= 2 + half;
+  };
   for (;;) {
     if (RunnerProcess::StopRequested(error)) {
       engine::ScreenCapture::captured().Remove(capturedToken);
@@ -298,11 +314,16 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
       engine::ScreenCapture::CaptureScreenshot(options.screenshot.string());
       screenshotAsked = true;
     }
+    if (!options.tutorialScreenshot.empty() && !tutorialAsked && tutorialHalfway()) {
+      engine::ScreenCapture::CaptureScreenshot(options.tutorialScreenshot.string());
+      tutorialAsked = true;
+    }
     runFrame();
   }
   fast.Release();
   // A picture asked for in the last frame is taken in the next one.
-  if (screenshotAsked && !screenshotWritten) runFrame();
+  if ((screenshotAsked && !screenshotWritten) || (tutorialAsked && !tutorialWritten)) runFrame();
+  outcome.tutorialScreenshotWritten = tutorialWritten;
   engine::ScreenCapture::captured().Remove(capturedToken);
   outcome.screenshotWritten = screenshotWritten;
   if (controller) {

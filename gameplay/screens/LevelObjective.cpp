@@ -1,24 +1,25 @@
 #include "gameplay/screens/LevelObjective.h"
 
-#include <cstdio>
-
 #include "engine/ui/Text.h"
 
 ENGINE_REGISTER_TYPE(LevelObjective) { t.Field("_objectiveText", &LevelObjective::_objectiveText); }
 
 namespace {
-// The tag tints the line in the colour the level draws the forklift and its
-// boxes in, and the line names that same colour, so the player reads the
-// colour they see.
+// The tag tints the line in a light form of the colour the level draws the
+// forklift and its boxes in, bright enough to read on the objectives panel
+// (at least 4.5:1), and the line names that same colour, so the player reads
+// the colour they see. Cyan and yellow text are the world's colours as they
+// are; deep blue, red, green and purple are lifted toward white.
 std::string ColourTag(Box::EBoxColour colour) {
-  const engine::Color c = Box::ColourOf(colour);
-  auto channel = [](float v) {
-    const float clamped = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-    return static_cast<unsigned>(clamped * 255.0f + 0.5f);
-  };
-  char tag[24];
-  std::snprintf(tag, sizeof tag, "<color=#%02X%02X%02X>", channel(c.r), channel(c.g), channel(c.b));
-  return tag;
+  switch (colour) {
+    case Box::EBoxColour::BLUE: return "<color=#7A9CFF>";
+    case Box::EBoxColour::RED: return "<color=#FF6E6E>";
+    case Box::EBoxColour::GREEN: return "<color=#00FF00>";
+    case Box::EBoxColour::CYAN: return "<color=#00FFFF>";
+    case Box::EBoxColour::YELLOW: return "<color=yellow>";
+    case Box::EBoxColour::PURPLE: return "<color=#C58CFF>";
+  }
+  return "<color=white>";
 }
 }  // namespace
 

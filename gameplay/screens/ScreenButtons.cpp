@@ -10,8 +10,10 @@ void ScreenButtons::PlayButtonSound() {
   if (GameSound::_pExists()) GameSound::PlayOneShotSFX(GameDefines::GlobalDefines::AUDIOGROUP_GUI_BUTTON_PRESS);
 }
 
-void ScreenButtons::LoadLevel() {
-  if (LevelController::_pExists()) LevelController::_pInstance()->LoadLevel();
+bool ScreenButtons::LoadLevel() {
+  if (!LevelController::_pExists()) return false;
+  LevelController::_pInstance()->LoadLevel();
+  return true;
 }
 
 void ScreenButtons::LoadHome() {

@@ -23,7 +23,9 @@ void PlayButtonSound();
 
 // What the level and overlay buttons ask of the level sequencer, when there
 // is one: the level of the current index again, or the title.
-void LoadLevel();
+// True when the level sequencer took the load: it then shows the loading
+// screen on the main flow in place of the pressing screen.
+bool LoadLevel();
 void LoadHome();
 
 // Shows a registered overlay as a popup on a flow of its own (nothing when

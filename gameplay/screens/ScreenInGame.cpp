@@ -65,8 +65,14 @@ void ScreenInGame::OnShowScreen() {
 void ScreenInGame::ShowLevelObjectives(const std::vector<LevelData>& data) {
   SetActive(_objectivesPanel, true);
   SetActive(_blurPanel, true);
-  for (const engine::Ref<engine::GameObject>& line : _levelObjectiveObjs)
-    if (line) engine::Destroy(line.Get());
+  // A destroyed object goes at the end of the frame: hidden and detached
+  // now, the old lines never share a drawn frame or the layout with the new.
+  for (const engine::Ref<engine::GameObject>& line : _levelObjectiveObjs) {
+    if (!line) continue;
+    line->SetActive(false);
+    line->transform()->SetParent(nullptr);
+    engine::Destroy(line.Get());
+  }
   _levelObjectiveObjs.clear();
   if (_objectivePrefab) {
     engine::Transform* parent = _objectivesRoot ? _objectivesRoot->transform() : nullptr;
@@ -96,9 +102,11 @@ void ScreenInGame::BtnOnReset() {
   const ScreenOverlayGameOver* gameOver = ScreenOverlayGameOver::_pInstance();
   const ScreenOverlayLevelComplete* levelComplete = ScreenOverlayLevelComplete::_pInstance();
   if ((gameOver && gameOver->_pIsShowing()) || (levelComplete && levelComplete->_pIsShowing())) return;
-  ScreenButtons::LoadLevel();
+  // The loading screen takes the main flow from this screen; ending the flow
+  // as well would take the loading screen straight off again.
+  const bool loading = ScreenButtons::LoadLevel();
   ScreenButtons::PlayButtonSound();
-  EndFlow();
+  if (!loading) EndFlow();
 }
 
 void ScreenInGame::ToggleRestartButton(bool isActive) {

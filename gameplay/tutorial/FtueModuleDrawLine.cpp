@@ -55,9 +55,9 @@ std::vector<std::string> FtueModuleDrawLine::MissingParts() {
     }
     if (controller->_pBoxStacks().empty()) missing.emplace_back("the level has no box stacks");
   }
-  const FtuePath* path = FtuePath::_pCurrent();
+  const FtuePath* path = controller ? controller->_pFtuePath() : nullptr;
   if (!path) {
-    missing.emplace_back("no FtuePath in the scene");
+    missing.emplace_back("GameController has no _ftuePath");
   } else if (path->_pPath().size() < 2) {
     missing.emplace_back("the FtuePath has fewer than two points");
   }
@@ -80,7 +80,7 @@ void FtueModuleDrawLine::OnStart() {
   GameController* controller = GameController::_pInstance();
   _overrideLineDrawer = true;
   _levelData = &controller->_pLevelData().front();
-  _ftuePath = FtuePath::_pCurrent()->_pPath();
+  _ftuePath = controller->_pFtuePath()->_pPath();
   _boxStack = controller->_pBoxStacks().front();
   _isRunning = true;
   CorountineHelper* helper = CorountineHelper::_pInstance();

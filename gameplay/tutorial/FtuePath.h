@@ -13,13 +13,9 @@ class FtuePath final : public engine::Behaviour {
  public:
   static constexpr const char* DEBUG_LOG_PREFIX = "[FtuePath] ";
 
-  // The path of the loaded level scene, or nullptr.
-  static FtuePath* _pCurrent();
-
   const std::vector<engine::Ref<engine::Transform>>& _pPath() const { return _path; }
 
   void Awake() override;
-  void OnDestroy() override;
 
   // Editor-set.
   engine::Ref<engine::Transform> _pathRoot;

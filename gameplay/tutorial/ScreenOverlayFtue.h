@@ -34,6 +34,10 @@ class ScreenOverlayFtue final : public ScreenBaseProject<ScreenOverlayFtue> {
   engine::Ref<engine::ui::RectTransform> _pointer;
 
  private:
+  // The canvas point over a world position; false when the camera, the
+  // screen manager or the canvas cannot give one.
+  bool TryCanvasPoint(const engine::Vector3& worldPosition, engine::Vector3& canvasPoint) const;
+
   std::vector<engine::Vector3> _screenPositions;
   int32_t _moveIndex = 0;
   bool _pointerReachedDestination = false;

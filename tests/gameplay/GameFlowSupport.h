@@ -31,6 +31,7 @@
 #include "gameplay/screens/ScreenOverlayLevelComplete.h"
 #include "persistence/savedata/SaveDataFacade.h"
 #include "persistence/time/InternetTime.h"
+#include "shell/input/BGUIInputBlocker.h"
 
 namespace gameflow {
 
@@ -122,6 +123,10 @@ class GameFlowTest : public engine::testing::EngineTest {
     _driver->StepFrame();
   }
 
+  // Until no screen is animating (UI input is held meanwhile).
+  void SettleScreens() {
+    ASSERT_TRUE(StepUntil([] { return !VeltoEngine::BGUIInputBlocker::_pIsInputBlocked(); }));
+  }
   void StepFrames(int frames) {
     for (int i = 0; i < frames; ++i) _driver->StepFrame();
   }

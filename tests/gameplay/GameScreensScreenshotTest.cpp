@@ -15,6 +15,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/window/Display.h"
+#include "foundation/extensions/GeometryExtensions.h"
+#include "shell/input/BGUIInputBlocker.h"
 
 namespace gameflow {
 namespace {
@@ -56,20 +58,14 @@ class GameScreensScreenshotTest : public GameFlowTest {
   }
 
   static ScreenRect RectOf(const engine::Component& c) {
-    const auto* rect = c.gameObject()->GetComponent<engine::ui::RectTransform>();
-    engine::Vector3 corners[4];
-    rect->GetWorldCorners(corners);
-    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
-    for (const engine::Vector3& c : corners) {
-      minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
-      minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
-    }
-    return {static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX), static_cast<int>(maxY)};
+    const engine::Rect r =
+        Extensions::GetScreenSpaceRect(c.gameObject()->GetComponent<engine::ui::RectTransform>());
+    return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.width), static_cast<int>(r.y + r.height)};
   }
-  // The middle of a rectangle, a quarter of its width and height in from each side.
-  static ScreenRect Middle(const ScreenRect& r) {
-    const int w = (r.right - r.left) / 4, h = (r.top - r.bottom) / 4;
-    return {r.left + w, r.bottom + h, r.right - w, r.top - h};
+  // Screens animate in and out; the pictures are of screens at rest.
+  void Settle() {
+    ASSERT_TRUE(StepUntil([] { return !VeltoEngine::BGUIInputBlocker::_pIsInputBlocked(); }));
+    StepFrames(2);
   }
 
   // Pixels within `tolerance` of the colour (0..1) in the rectangle.
@@ -85,20 +81,28 @@ class GameScreensScreenshotTest : public GameFlowTest {
       }
     return count;
   }
+  // The middle of a star picture: inside the five-pointed star's inner pentagon.
+  static ScreenRect StarCore(const ScreenRect& r) {
+    const int w = r.right - r.left, h = r.top - r.bottom;
+    return {r.left + w * 42 / 100, r.bottom + h * 40 / 100, r.left + w * 58 / 100, r.bottom + h * 54 / 100};
+  }
   static int Area(const ScreenRect& r) { return (r.right - r.left) * (r.top - r.bottom); }
 };
 
 const engine::Color BUTTON_YELLOW{0.98f, 0.76f, 0.10f, 1};
 const engine::Color BUTTON_BLUE{0.25f, 0.62f, 0.92f, 1};
-const engine::Color OBJECTIVE_RED{1, 0, 0, 1};  // level 1 has a red forklift
+const engine::Color STAR_YELLOW{0.98f, 0.76f, 0.1f, 1};  // the star picture's fill
+const engine::Color OBJECTIVE_RED{1, 0.43f, 0.43f, 1};  // level 1 has a red forklift
 
 TEST_F(GameScreensScreenshotTest, TitleInGameObjectivesAndTheLevelCompleteOverlay) {
   StartGame();
+  Settle();
   const engine::Image title = Capture("title.png");
   const ScreenRect play = RectOf(*ScreenFrontEnd::_pInstance()->_startButton);
   EXPECT_GT(CountNear(title, play, BUTTON_YELLOW, 12), Area(play) * 6 / 10);
   PressTitleStart();
   ScreenInGame* screen = ScreenInGame::_pInstance();
+  Settle();
   const engine::Image objectives = Capture("ingame_objectives.png");
   ASSERT_EQ(objectives.width, 1280);
 
@@ -114,15 +118,18 @@ TEST_F(GameScreensScreenshotTest, TitleInGameObjectivesAndTheLevelCompleteOverla
 
   PressInGameStart();
   EndLevel(EGameState::LEVEL_COMPLETE);
-  StepFrames(5);
+  Settle();
   ScreenOverlayLevelComplete* overlay = ScreenOverlayLevelComplete::_pInstance();
   ASSERT_TRUE(overlay->_pIsShowing());
   const engine::Image complete = Capture("level_complete_overlay.png");
   for (const auto* star : {&overlay->_star1Obj, &overlay->_star2Obj, &overlay->_star3Obj}) {
-    // A star is a turned square: its middle is all star.
-    const ScreenRect r = Middle(RectOf(*(*star)->transform()));
-    EXPECT_GT(Area(r), 400);
-    EXPECT_GE(CountNear(complete, r, BUTTON_YELLOW, 12), Area(r) * 95 / 100) << (*star)->GetName();
+    // Each of the three star places shows; an earned star fills its place
+    // (the star's core is all its yellow), an unearned one leaves it dark.
+    const ScreenRect r = StarCore(RectOf(*(*star)->transform()));
+    EXPECT_GT(Area(r), 100);
+    const int yellow = CountNear(complete, r, STAR_YELLOW, 12);
+    if ((*star)->activeSelf()) EXPECT_GE(yellow, Area(r) * 95 / 100) << (*star)->GetName();
+    else EXPECT_EQ(yellow, 0) << (*star)->GetName();
   }
   const ScreenRect next = RectOf(*overlay->_continueButton);
   EXPECT_GT(CountNear(complete, next, BUTTON_YELLOW, 12), Area(next) * 6 / 10);

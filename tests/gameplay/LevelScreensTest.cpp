@@ -23,8 +23,9 @@ namespace {
 
 using EBoxColour = Box::EBoxColour;
 
-// Each line names and tints the colour the level draws its forklift and
-// boxes in (a red forklift is never told to collect yellow toys).
+// Each line names the colour the level draws its forklift and boxes in (a
+// red forklift is never told to collect yellow toys), tinted in a form of
+// that colour that reads on the panel.
 TEST(LevelObjectiveText, NamesAndTintsTheColourTheLevelDraws) {
   struct Case {
     EBoxColour colour;
@@ -32,12 +33,12 @@ TEST(LevelObjectiveText, NamesAndTintsTheColourTheLevelDraws) {
     const char* text;
   };
   const Case cases[] = {
-      {EBoxColour::BLUE, 3, "COLLECT <color=#0000FF><b> 3 BLUE TOYS</b></color>"},
-      {EBoxColour::RED, 1, "COLLECT <color=#FF0000><b> 1 RED TOY</b></color>"},
+      {EBoxColour::BLUE, 3, "COLLECT <color=#7A9CFF><b> 3 BLUE TOYS</b></color>"},
+      {EBoxColour::RED, 1, "COLLECT <color=#FF6E6E><b> 1 RED TOY</b></color>"},
       {EBoxColour::GREEN, 2, "COLLECT <color=#00FF00><b> 2 GREEN TOYS</b></color>"},
       {EBoxColour::CYAN, 2, "COLLECT <color=#00FFFF><b> 2 CYAN TOYS</b></color>"},
-      {EBoxColour::YELLOW, 1, "COLLECT <color=#FFEB04><b> 1 YELLOW TOY</b></color>"},
-      {EBoxColour::PURPLE, 4, "COLLECT <color=#7E09DF><b> 4 PURPLE TOYS</b></color>"},
+      {EBoxColour::YELLOW, 1, "COLLECT <color=yellow><b> 1 YELLOW TOY</b></color>"},
+      {EBoxColour::PURPLE, 4, "COLLECT <color=#C58CFF><b> 4 PURPLE TOYS</b></color>"},
   };
   for (const Case& c : cases) EXPECT_EQ(LevelObjective::FormatObjective(c.required, c.colour), c.text);
 }
@@ -86,7 +87,12 @@ TEST_F(LevelScreensTest, TwoStarsShowAtOnceAndSoundHalfASecondThenAQuarterApart)
   }
   ASSERT_EQ(firstPlayed.size(), 2u);
   ASSERT_EQ(firstPlayed.count("STAR_3"), 0u);
-  EXPECT_NEAR(firstPlayed["STAR_1"] - shownAt, 0.5, 1.5 / 60);
+  // The reveal takes its count in the frame after the overlay shows, then
+  // waits half a second; on the 60 Hz clock the wait ends on the first frame
+  // at or after it, which the clock's rounding can make the next one.
+  const double revealedAt = shownAt + 1.0 / 60;
+  EXPECT_GE(firstPlayed["STAR_1"] - revealedAt, 0.5 - 1e-9);
+  EXPECT_LE(firstPlayed["STAR_1"] - revealedAt, 0.5 + 1.5 / 60);
   EXPECT_NEAR(firstPlayed["STAR_2"] - firstPlayed["STAR_1"], 0.25, 1.5 / 60);
   EXPECT_EQ(overlay->_pStartRating(), 0);
 }
@@ -101,6 +107,7 @@ TEST_F(LevelScreensTest, EveryButtonPressPlaysTheButtonSound) {
   ASSERT_TRUE(Press(ScreenInGame::_pInstance()->_startButton));
   EXPECT_EQ(Playing("BUTTON_PRESS"), before + 1);
   EndLevel(EGameState::GAME_OVER);
+  SettleScreens();  // the press waits for the overlay's show
   before = Playing("BUTTON_PRESS");
   ASSERT_TRUE(Press(ScreenOverlayGameOver::_pInstance()->_replayButton));
   EXPECT_EQ(Playing("BUTTON_PRESS"), before + 1);

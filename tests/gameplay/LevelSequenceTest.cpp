@@ -14,6 +14,9 @@
 #include "engine/content/Content.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/CanvasGroup.h"
+#include "gameplay/screens/ScreenLoading.h"
+#include "shell/scenes/SceneLoader.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "gameplay/screens/LevelObjective.h"
@@ -185,6 +188,56 @@ TEST_F(LevelSequenceTest, ObjectiveLinesFollowTheLevelInItsOrder) {
   EXPECT_EQ(screen->_levelText->text(), "3");
 }
 
+// Every level load is covered: the loading screen is fully up before the
+// load starts, on the first load and on a restart's, and it stays over the
+// loaded level while it fades out.
+TEST_F(LevelSequenceTest, TheLoadingScreenCoversEveryLoadAndFadesOverTheLoadedLevel) {
+  StartGame();
+  MarkTutorialDone();  // the demonstration would hold the restart button
+  const auto loadingAlpha = [] {
+    const ScreenLoading* loading = ScreenLoading::_pInstance();
+    const auto* group = loading ? loading->gameObject()->GetComponent<engine::ui::CanvasGroup>() : nullptr;
+    return loading && loading->_pIsShowing() && group ? group->alpha() : -1.0f;
+  };
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load == 0 ? "from the title" : "restart");
+    if (load == 0) ASSERT_TRUE(Press(ScreenFrontEnd::_pInstance()->_startButton));
+    else ASSERT_TRUE(Press(ScreenInGame::_pInstance()->_restartButton->GetComponent<engine::ui::Button>()));
+    ASSERT_TRUE(StepUntil([&] { return ScreenLoading::_pInstance()->_pIsShowing(); }));
+    // Fully up before the scene load starts.
+    ASSERT_TRUE(StepUntil([&] { return loadingAlpha() == 1.0f || SceneLoader::_pIsLoadingScene(); }));
+    EXPECT_EQ(loadingAlpha(), 1.0f);
+    EXPECT_FALSE(SceneLoader::_pIsLoadingScene()) << "the load began before the loading screen was up";
+    ASSERT_TRUE(StepUntil([] { return SceneLoader::_pIsLoadingScene(); }));
+    ASSERT_TRUE(StepUntil([] { return !SceneLoader::_pIsLoadingScene() && GameController::_pExists(); }));
+    // Over the loaded level for at least its fade (0.35 s at 60 frames a second).
+    int framesOver = 0;
+    while (loadingAlpha() > 0.0f && framesOver < 600) {
+      StepFrames(1);
+      ++framesOver;
+    }
+    EXPECT_GE(framesOver, 20);
+    ASSERT_TRUE(StepUntil([] { return ObjectivesShowing(); }));
+    if (load == 0) PressInGameStart();
+  }
+}
+
+// RESTART shows the objectives again: in the frame the new lines appear the
+// old ones are already gone from the panel, never drawn beside them.
+TEST_F(LevelSequenceTest, ObjectivesShownAgainNeverShareAFrameWithTheOldLines) {
+  StartGame(1);
+  PressTitleStart();
+  ScreenInGame* screen = ScreenInGame::_pInstance();
+  ASSERT_EQ(screen->_pLevelObjectiveObjs().size(), 2u);
+  screen->ShowLevelObjectives(Controller()->_pLevelData());
+  int activeLines = 0;
+  for (engine::Transform* child : screen->_objectivesRoot->transform()->children())
+    if (child->gameObject()->activeSelf() && child->gameObject()->GetComponent<LevelObjective>()) ++activeLines;
+  EXPECT_EQ(activeLines, 2) << "old and new lines together in one frame";
+  StepFrames(1);
+  EXPECT_EQ(screen->_objectivesRoot->transform()->children().size(), 2u);
+}
+
 // A level that is in the scene list but cannot be loaded (no file, an
 // empty or a malformed one), and one whose scene lacks what the level
 // needs: all end on the title with an error, never on a blank screen.
@@ -213,7 +266,8 @@ TEST_F(LevelSequenceTest, ALevelThatFailsToLoadOrIsRefusedReturnsToTheTitle) {
     engine::LogCapture errors;
     StartGame(c.savedIndex);
     ASSERT_TRUE(Press(ScreenFrontEnd::_pInstance()->_startButton));
-    StepFrames(10);
+    // The title fades out before the load; then it comes back.
+    ASSERT_TRUE(StepUntil([] { return !TitleShowing(); }));
     ASSERT_TRUE(StepUntil([] { return TitleShowing(); })) << "stuck on " << ActiveSceneName();
     EXPECT_TRUE(errors.Contains(engine::LogType::Error, c.message));
     EXPECT_EQ(LevelController::_pInstance()->_pCurrentLevelIndex(), c.savedIndex);

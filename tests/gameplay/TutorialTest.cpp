@@ -67,7 +67,7 @@ TEST_F(TutorialTest, FirstPlayShowsTheDemonstrationAndAPressAfterItFinishesForGo
   EXPECT_FALSE(ScreenInGame::_pInstance()->_restartButton->activeSelf());
 
   // The line grows behind the pointer; the last path point is never drawn.
-  const size_t pathLength = FtuePath::_pCurrent()->_pPath().size();
+  const size_t pathLength = Controller()->_pFtuePath()->_pPath().size();
   LineDrawer* drawer = FirstLevelData()._lineDrawer.Get();
   ASSERT_TRUE(StepUntil([&] { return static_cast<size_t>(drawer->_pLine()->positionCount()) >= 2 + pathLength - 1; }));
   StepFrames(30);
@@ -137,10 +137,10 @@ TEST_F(TutorialTest, RunsOnlyOnTheFirstLevelAndNotOnceStored) {
 TEST_F(TutorialTest, ALevelWithoutItsDemonstrationPathPlaysWithoutTheTutorial) {
   StartGame();
   PressTitleStart();
-  engine::DestroyImmediate(FtuePath::_pCurrent());
+  engine::DestroyImmediate(Controller()->_pFtuePath());
   PressInGameStart();
   StepFrames(120);
-  EXPECT_TRUE(log().Contains(engine::LogType::Error, "no FtuePath in the scene"));
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "GameController has no _ftuePath"));
   EXPECT_EQ(log().Count(engine::LogType::Error), 1u) << "logged once, not every frame";
   EXPECT_FALSE(OverlayShowing());
   EXPECT_FALSE(InputHeld());
@@ -148,6 +148,35 @@ TEST_F(TutorialTest, ALevelWithoutItsDemonstrationPathPlaysWithoutTheTutorial) {
   EXPECT_EQ(Controller()->_pSelectedForkLift(), FirstLevelData()._forkLift.Get());
   StepFrames(5);
   EXPECT_FALSE(SaveDataFacade::HasKey(COMPLETED_KEY));
+}
+
+// The demonstration follows the path the level's game controller names,
+// not whichever path object woke last: a second, shorter path put in the
+// scene changes nothing.
+TEST_F(TutorialTest, TheDemonstrationFollowsTheGameControllersPath) {
+  StartGame();
+  PressTitleStart();
+  engine::GameObject* decoyRoot = engine::GameObject::Create("DecoyPathRoot");
+  for (int i = 0; i < 3; ++i) {
+    engine::GameObject* point = engine::GameObject::Create("DecoyPoint" + std::to_string(i));
+    point->transform()->SetParent(decoyRoot->transform());
+    point->transform()->SetPosition({static_cast<float>(i), 0, 0});
+  }
+  engine::GameObject* decoy = engine::GameObject::Create("DecoyPath");
+  decoy->SetActive(false);
+  decoy->AddComponent<FtuePath>()->_pathRoot = decoyRoot->transform();
+  decoy->SetActive(true);
+  ASSERT_NE(Controller()->_pFtuePath(), nullptr);
+  const size_t pathLength = Controller()->_pFtuePath()->_pPath().size();
+  ASSERT_GT(pathLength, 3u);
+  PressInGameStart();
+  LineDrawer* drawer = FirstLevelData()._lineDrawer.Get();
+  ASSERT_TRUE(StepUntil([&] { return static_cast<size_t>(drawer->_pLine()->positionCount()) >= 2 + pathLength - 1; }));
+  // The drawn line lies a little above the ground; across it, it starts where the path does.
+  const engine::Vector3 drawn = drawer->_pLine()->GetPosition(2);
+  const engine::Vector3 first = Controller()->_pFtuePath()->_pPath().front()->position();
+  EXPECT_FLOAT_EQ(drawn.x, first.x);
+  EXPECT_FLOAT_EQ(drawn.z, first.z);
 }
 
 // The demonstration's pace: the line speeds up as it grows, the pointer
