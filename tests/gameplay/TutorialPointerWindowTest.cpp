@@ -71,9 +71,10 @@ TEST_F(TutorialPointerWindowTest, TheFingerTravelsWithTheGrowingLine) {
     EXPECT_GT(fingers[i].pixels, 600) << "no finger at the line's end";
     // The finger's white lies over and just below its tip, which keeps near the line's end.
     EXPECT_LT(std::hypot(fingers[i].x - ends[i].x, fingers[i].y - ends[i].y), 110.0f);
-    if (i > 0)
+    if (i > 0) {
       EXPECT_GT(std::hypot(fingers[i].x - fingers[i - 1].x, fingers[i].y - fingers[i - 1].y), 50.0f)
           << "the finger did not travel";
+    }
   }
   EXPECT_FALSE(log().Contains(engine::LogType::Error, ScreenOverlayFtue::DEBUG_LOG_PREFIX));
 }
