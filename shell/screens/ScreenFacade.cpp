@@ -13,7 +13,6 @@
 #include "foundation/jobs/JobCounter.h"
 #include "foundation/singletons/Facades.h"
 #include "foundation/singletons/TypeNames.h"
-#include "shell/input/BGUIInputBlocker.h"
 #include "shell/input/BackButtonHandler.h"
 #include "shell/screens/ScreenFlow.h"
 
@@ -93,18 +92,6 @@ void ScreenFacade::Start() {
 
 void ScreenFacade::OnDestroy() {
   Unsubscribe();
-  if (_isBlockingInput) VeltoEngine::BGUIInputBlocker::RequestInputBlocked(false, this);
-  _isBlockingInput = false;
-}
-
-// Also catches transitions started on a flow directly (a screen's EndFlow).
-void ScreenFacade::LateUpdate() { RefreshInputBlock(); }
-
-void ScreenFacade::RefreshInputBlock() {
-  const bool wanted = _pIsAnyScreenTweening();
-  if (wanted == _isBlockingInput) return;
-  _isBlockingInput = wanted;
-  VeltoEngine::BGUIInputBlocker::RequestInputBlocked(wanted, this);
 }
 
 void ScreenFacade::Unsubscribe() {
@@ -217,9 +204,7 @@ bool ScreenFacade::ShowScreen(ScreenBase* screen, bool doClearHistory, bool doAd
     engine::Log::Error("[ScreenFlow] Null nextScreen");
     return false;
   }
-  _mainScreenFlow->ShowScreen(screen, doClearHistory, doAddCurrentScreenToHistory, std::move(onComplete));
-  RefreshInputBlock();
-  return true;
+  return _mainScreenFlow->ShowScreen(screen, doClearHistory, doAddCurrentScreenToHistory, std::move(onComplete));
 }
 
 bool ScreenFacade::ShowPreviousScreen(DCallback onComplete) {
@@ -228,7 +213,6 @@ bool ScreenFacade::ShowPreviousScreen(DCallback onComplete) {
     return false;
   }
   _mainScreenFlow->ShowPreviousScreen(std::move(onComplete));
-  RefreshInputBlock();
   return true;
 }
 
@@ -238,7 +222,6 @@ bool ScreenFacade::ShowNoScreen(bool doClearHistory, bool doAddCurrentScreenToHi
     return false;
   }
   _mainScreenFlow->ShowNoScreen(doClearHistory, doAddCurrentScreenToHistory, std::move(onComplete));
-  RefreshInputBlock();
   return true;
 }
 
@@ -262,7 +245,6 @@ bool ScreenFacade::ShowPopupOverlay(ScreenBase* screen, DCallback onShowComplete
     return false;
   }
   flow->ShowScreen(screen, false, true, std::move(onShowComplete));
-  RefreshInputBlock();
   return true;
 }
 
@@ -288,7 +270,6 @@ void ScreenFacade::ReleaseScreenFlow(ScreenFlow* flow) {
 }
 
 void ScreenFacade::OnScreenChanged(ScreenFlow* /*flow*/) {
-  RefreshInputBlock();
   std::stable_sort(_activeScreenFlows.begin(), _activeScreenFlows.end(), [](const ScreenFlow* a, const ScreenFlow* b) {
     const ScreenBase* sa = a->_pCurrentScreen();
     const ScreenBase* sb = b->_pCurrentScreen();

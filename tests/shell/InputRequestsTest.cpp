@@ -142,7 +142,7 @@ TEST_F(InputRequestsTest, AnOverlayShowsWhileRequestsStand) {
   EXPECT_EQ(facade->_pActiveScreenFlows().size(), 1u);  // the overlay's flow went back to the pool
 }
 
-TEST_F(InputRequestsTest, UiInputIsBlockedWhileAScreenTransitionRuns) {
+TEST_F(InputRequestsTest, UiInputReachesScreensWhileAScreenTransitionRuns) {
   MakeEventSystem();
   auto* facade = engine::GameObject::Create("Screens")->AddComponent<ScreenFacade>();
   RecordingScreen* a = MakeScreen("A", facade->transform());
@@ -155,7 +155,9 @@ TEST_F(InputRequestsTest, UiInputIsBlockedWhileAScreenTransitionRuns) {
 
   facade->ShowPopupOverlay(b);  // B animates in over A
   ASSERT_TRUE(facade->_pIsAnyScreenTweening());
-  EXPECT_EQ(Tap(), 0);
+  EXPECT_EQ(Tap(), 1) << "transitions do not block UI input";
+  EXPECT_FALSE(BGUIInputBlocker::_pIsInputBlocked());
+  ASSERT_TRUE(facade->_pIsAnyScreenTweening()) << "the tap came while B still animated";
   bIn->tweeningIn = false;
   StepFrame();
   EXPECT_FALSE(facade->_pIsAnyScreenTweening());
