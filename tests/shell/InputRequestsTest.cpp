@@ -85,13 +85,26 @@ TEST_F(InputRequestsTest, TwoBlockersHoldTheUiBlockUntilBothAreGone) {
   EXPECT_EQ(Tap(), 1);
 }
 
-TEST_F(InputRequestsTest, ABlockHoldsForDispatchersMadeOrMadeCurrentLater) {
+TEST_F(InputRequestsTest, BlockingWithNoDispatcherLogsAndLeavesInputUnblocked) {
   BooleanStateRequests::Context requester("debug page");
   BGUIInputBlocker::RequestInputBlocked(true, &requester);  // no dispatcher yet
-  EXPECT_TRUE(log().Contains(engine::LogType::Warning, "[BGUIInputBlocker] SetInputBlocked: No current EventSystem"));
-  EXPECT_TRUE(BGUIInputBlocker::_pIsInputBlocked());
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "[BGUIInputBlocker] SetInputBlocked: No current EventSystem"));
+  EXPECT_FALSE(BGUIInputBlocker::_pIsInputBlocked());
+  MakeEventSystem();
+  MakeButton();
+  EXPECT_EQ(Tap(), 1);
+  log().Clear();
+  BGUIInputBlocker::RequestInputBlocked(false, &requester);
+  EXPECT_FALSE(log().Contains(engine::LogType::Error, "No blocked EventSystem"));
+  EXPECT_EQ(Tap(), 1);
+}
+
+TEST_F(InputRequestsTest, ABlockHoldsForDispatchersMadeCurrentLater) {
   engine::ui::EventSystem* es = MakeEventSystem();
   MakeButton();
+  BooleanStateRequests::Context requester("debug page");
+  BGUIInputBlocker::RequestInputBlocked(true, &requester);
+  EXPECT_TRUE(BGUIInputBlocker::_pIsInputBlocked());
   EXPECT_EQ(Tap(), 0);
   // A scene change brings a new dispatcher: still blocked.
   engine::DestroyImmediate(es->gameObject());
