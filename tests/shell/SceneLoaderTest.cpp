@@ -132,8 +132,11 @@ TEST_F(SceneLoaderTest, ScenesThatCannotLoadFailWithTheirNameAndTheJobStillFinis
 }
 
 TEST_F(SceneLoaderTest, ASecondAttemptInFlightTellsTheFirstItFailedAndTheNewestCompletionRunsOnce) {
-  // The first routine is not stopped: it runs on and reports to the newest
-  // pending completion; that completion runs once, with true.
+  // The first routine is not stopped: it runs on (reading the loader's name
+  // when its delay ends) and reports to the newest pending completion; that
+  // completion runs once, with true.
+  int sceneLoads = 0;
+  engine::SceneManager::sceneLoaded().Add([&](engine::Scene*, engine::LoadSceneMode) { ++sceneLoads; });
   auto* loader = engine::GameObject::Create("Loader")->AddComponent<SceneLoader>();
   std::vector<std::string> results;
   loader->levelName = "A";
@@ -144,6 +147,7 @@ TEST_F(SceneLoaderTest, ASecondAttemptInFlightTellsTheFirstItFailedAndTheNewestC
   EXPECT_THAT(results, ElementsAre("A:fail"));
   StepFrames(12);
   EXPECT_THAT(results, ElementsAre("A:fail", "B:ok"));
+  EXPECT_EQ(sceneLoads, 2) << "both routines loaded";
   EXPECT_THAT(SceneLoader::_sLoadedSceneNames(), ElementsAre("B"));
   EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "B");
   EXPECT_FALSE(SceneLoader::_pIsLoadingScene());
