@@ -35,9 +35,12 @@ bool BGUIInputBlocker::_pIsInputBlocked() { return engine::ui::EventSystem::inpu
 
 void BGUIInputBlocker::SetInputBlocked(bool blocked) {
   if (blocked) {
-    // Blocked all the same: a dispatcher made later obeys the block.
-    if (!engine::ui::EventSystem::current())
-      engine::Log::Warning("[BGUIInputBlocker] SetInputBlocked: No current EventSystem");
+    // With no dispatcher there is nothing to block; the request stands, and
+    // the next change of requests tries again.
+    if (!engine::ui::EventSystem::current()) {
+      engine::Log::Error("[BGUIInputBlocker] SetInputBlocked: No current EventSystem");
+      return;
+    }
     engine::ui::EventSystem::SetInputBlockedEverywhere(true);
     return;
   }

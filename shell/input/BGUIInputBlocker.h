@@ -8,9 +8,10 @@ namespace VeltoEngine {
 //
 // The block is the UI's global switch, which every event dispatcher
 // consults, rather than switching off the dispatcher that happened to be
-// current: a dispatcher that becomes current later (a scene change), one
-// that was destroyed and replaced, or one made after a block was asked for
-// while there was none, all stay blocked while requests stand.
+// current: a dispatcher that becomes current later (a scene change), or one
+// that was destroyed and replaced, stays blocked while requests stand. A
+// block asked for while there is no dispatcher at all is refused (logged):
+// input stays unblocked.
 class BGUIInputBlocker {
  public:
   static constexpr const char* LOG_TAG = "[BGUIInputBlocker] ";

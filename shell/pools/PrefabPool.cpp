@@ -240,7 +240,9 @@ engine::GameObject* PrefabPool::AllocateFromPool(std::optional<engine::Vector3> 
     }
   }
   if (!data) {
-    // Asking for more than the pool can hold is a content or code fault.
+    // Under FAIL an exhausted pool is an expected answer: none, silently.
+    if (_onInstantiateFailed == EInstantiateFailedPolicy::FAIL) return nullptr;
+    // Otherwise the policy could not make room: a content or code fault.
     engine::Log::Error(_pLogTag() + "AllocateFromPool: No instance available; " +
                        std::to_string(_pActiveCount()) + " of " + std::to_string(_pPoolSize()) + " lent out");
     return nullptr;

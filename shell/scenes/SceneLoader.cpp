@@ -5,6 +5,7 @@
 
 #include "engine/content/AssetBundle.h"
 #include "engine/content/Content.h"
+#include "engine/content/LoadedAssets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
@@ -108,13 +109,8 @@ bool SceneLoader::AttemptLoadLevel(DOnLoadComplete onComplete) {
   _delayFrames = DELAY_FRAMES;
   // A bundle still being fetched for an earlier attempt is not loaded.
   ++_bundleAttempt;
-  // One load at a time: the earlier routine stops and is told so.
-  std::shared_ptr<engine::AsyncOperation> earlierLoad;
-  if (_routine.IsRunning()) {
-    StopRoutine(_routine);
-    earlierLoad = levelLoader;
-    State().isLoading = false;
-  }
+  // An earlier routine still in flight runs on; it reports to the newest
+  // pending completion when it ends.
   ReportCompletion(false);
   _onLoadCompleteAction = std::move(onComplete);
 
@@ -135,15 +131,14 @@ bool SceneLoader::AttemptLoadLevel(DOnLoadComplete onComplete) {
   }
   Log("Loading level.", this);
   if (loadAsync) {
-    _routine = StartRoutine(LoadInBackground(std::move(earlierLoad)));
+    _routine = StartRoutine(LoadInBackground());
     return true;
   }
   return LoadNow();
 }
 
-engine::Routine SceneLoader::LoadInBackground(std::shared_ptr<engine::AsyncOperation> earlierLoad) {
+engine::Routine SceneLoader::LoadInBackground() {
   State().isLoading = true;
-  if (earlierLoad && !earlierLoad->IsDone()) co_await earlierLoad;
   while (_delayFrames > 0) {
     --_delayFrames;
     co_await engine::EndOfFrame{};
@@ -155,6 +150,8 @@ engine::Routine SceneLoader::LoadInBackground(std::shared_ptr<engine::AsyncOpera
   if (levelLoader) co_await levelLoader;
   if (levelLoader && _isClearResourcesOnLoadComplete) {
     Log("Unloading unused assets", this);
+    // The release is done when the call returns.
+    engine::LoadedAssets::UnloadUnused();
     co_await engine::Seconds{CLEAR_RESOURCES_WAIT_SECS};
   }
   const bool loaded = levelLoader && IsReadableSceneLoaded(name);
@@ -185,10 +182,10 @@ bool SceneLoader::StartBundleLoad() {
   std::error_code ec;
   const bool hasPackaged = std::filesystem::is_regular_file(packaged, ec);
   if (!hasPackaged && server.empty() && !std::filesystem::is_regular_file(persistent, ec)) {
-    Log("No bundle at [" + packaged + "]", this);
-    Log("No bundle at [" + persistent + "]", this);
+    Log("Unable to find scene bundle at path [" + packaged + "]", this);
+    Log("Could not load level bundle", this);
     engine::Log::Error(std::string(LOG_TAG) + "Scene \"" + levelName + "\" has no bundle file");
-    ReportCompletion(false);
+    // The completion stays pending: the next attempt reports it with false.
     return false;
   }
   ISceneBundleSource* source = ISceneBundleSource::Registered();
@@ -240,7 +237,7 @@ void SceneLoader::OnBundleFetched(std::shared_ptr<const engine::AssetBundle> bun
   }
   Log("SceneLoader: Level loaded from file. Loading scene", this);
   engine::Content::SetBundledScene(levelName, std::move(bundle));
-  _routine = StartRoutine(LoadInBackground(nullptr));
+  _routine = StartRoutine(LoadInBackground());
 }
 
 // A scene whose file could not be read is loaded empty; it is no level to
@@ -257,7 +254,10 @@ bool SceneLoader::LoadNow() {
   Log((loadAdditively ? "Loading scene additively: " : "Loading scene now: ") + levelName, this);
   engine::Scene* scene = engine::SceneManager::LoadScene(
       levelName, loadAdditively ? engine::LoadSceneMode::Additive : engine::LoadSceneMode::Single);
-  if (_isClearResourcesOnLoadComplete) Log("Unloading unused assets", this);
+  if (_isClearResourcesOnLoadComplete) {
+    Log("Unloading unused assets", this);
+    engine::LoadedAssets::UnloadUnused();
+  }
   PostLoad(scene != nullptr && IsReadableSceneLoaded(levelName));
   return true;
 }

@@ -20,10 +20,10 @@ class AsyncOperation;
 // a scene as a start-up job (through a start-up proxy) and keeps the
 // process-wide list of the scenes loaders have loaded.
 //
-// One load at a time: a new attempt while a load is in flight stops the
-// earlier routine (whose completion is then told false) and loads the new
-// scene after any engine load already started has finished, so a scene is
-// never loaded twice and the list stays true.
+// A new attempt while a load is in flight tells the earlier completion false
+// at once; the earlier routine is not stopped, and it reports the newest
+// pending completion when it ends. A missing bundle file leaves the
+// completion pending (the next attempt reports it with false).
 //
 // A loader asked for a bundle reads the scene from the bundle file
 // "Android/" + name + ".assetbundle" in the packaged content folder, else
@@ -43,7 +43,8 @@ class SceneLoader : public engine::Behaviour, public InitialisationProxyBase::IT
 
   // Tries to load levelName. True: a load started and the completion will be
   // told when it ends. False: nothing is being loaded (the completion has
-  // been told already, except when the name was refused before).
+  // been told already, except when the name was refused before and when no
+  // bundle file was found, which leaves it pending).
   bool AttemptLoadLevel(DOnLoadComplete onComplete);
 
   // A background load operation exists and is not done; its progress (0..1).
@@ -83,7 +84,7 @@ class SceneLoader : public engine::Behaviour, public InitialisationProxyBase::IT
   bool _dontDestroyOnLoad = true;
 
  private:
-  engine::Routine LoadInBackground(std::shared_ptr<engine::AsyncOperation> earlierLoad);
+  engine::Routine LoadInBackground();
   bool LoadNow();
   // The scene is loaded and its content could be read (logged when not).
   static bool IsReadableSceneLoaded(const std::string& name);

@@ -3,7 +3,6 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Time.h"
 
 ENGINE_REGISTER_TYPE(ScreenAnimator) {
   t.Field("_isAutoTweenIn", &ScreenAnimator::_isAutoTweenIn);
@@ -28,10 +27,9 @@ ENGINE_REGISTER_ENUM(ScreenAnimatorStateBehaviour::EAnimationType,
 void ScreenAnimator::Awake() { _animator = GetComponent<engine::Animator>(); }
 
 bool ScreenAnimator::IsAnimating() const {
-  if (!_animator) return false;
-  // Until the animation stage has run once after the begin (which may have
-  // come between frames), the animator has not seen the new parameter.
-  return _animator->IsInTransition(0) || engine::Time::frameCount() <= _beganFrame + 1;
+  // Read at that moment: outside a transition of layer 0 the animator counts
+  // as finished, even right after a begin it has not evaluated yet.
+  return _animator && _animator->IsInTransition(0);
 }
 
 bool ScreenAnimator::_pIsTweeningIn() const { return _animState == EAnimState::SHOW && IsAnimating(); }
@@ -39,13 +37,11 @@ bool ScreenAnimator::_pIsTweeningOut() const { return _animState == EAnimState::
 
 void ScreenAnimator::BeginAutoTweenIn() {
   _animState = EAnimState::SHOW;
-  _beganFrame = engine::Time::frameCount();
   if (_animator) _animator->SetBool(SHOW_PARAMETER, true);
 }
 
 void ScreenAnimator::BeginAutoTweenOut() {
   _animState = EAnimState::EXIT;
-  _beganFrame = engine::Time::frameCount();
   if (_animator) _animator->SetBool(SHOW_PARAMETER, false);
 }
 

@@ -13,10 +13,8 @@ class Animator;
 // A screen animator that drives the bool parameter "SHOW" of the animator
 // state machine on its object: true to show, false to exit. It counts as
 // animating while its state is SHOW or EXIT and the animator's first layer
-// blends between states. Until the frame's animation stage has run after
-// the begin, the animator has not evaluated the new parameter, so those
-// frames count as animating too (else a screen checking before the
-// animation stage would complete at once).
+// blends between states at that moment; an animator not in a transition at
+// the screen's next per-frame check counts as finished.
 // The animation events ANIM_EVENT_EndTweenIn / ANIM_EVENT_EndTweenOut at the
 // end of the clips, and ScreenAnimatorStateBehaviour on the states, clear
 // the state.
@@ -57,7 +55,6 @@ class ScreenAnimator : public engine::Behaviour, public IScreenTweener {
 
   engine::Ref<engine::Animator> _animator;
   EAnimState _animState = EAnimState::NULL_;
-  uint64_t _beganFrame = 0;
 };
 
 // Placed on the show and exit states of a screen's animator: leaving the

@@ -13,7 +13,6 @@
 #include "foundation/jobs/JobCounter.h"
 #include "foundation/singletons/Facades.h"
 #include "foundation/singletons/TypeNames.h"
-#include "shell/input/BGUIInputBlocker.h"
 #include "shell/input/BackButtonHandler.h"
 #include "shell/screens/ScreenFlow.h"
 
@@ -93,15 +92,10 @@ void ScreenFacade::Start() {
 
 void ScreenFacade::OnDestroy() {
   Unsubscribe();
-  if (_isBlockingInput) VeltoEngine::BGUIInputBlocker::RequestInputBlocked(false, this);
-  _isBlockingInput = false;
 }
 
-// Also catches transitions started on a flow directly (a screen's EndFlow).
-void ScreenFacade::LateUpdate() {
-  EndAbandonedPopupFlows();
-  RefreshInputBlock();
-}
+// A popup overlay destroyed while its flow is in use ends that flow.
+void ScreenFacade::LateUpdate() { EndAbandonedPopupFlows(); }
 
 void ScreenFacade::EndAbandonedPopupFlows() {
   std::vector<ScreenFlow*> abandoned;
@@ -118,13 +112,6 @@ void ScreenFacade::EndAbandonedPopupFlows() {
   }
   // The destroyed overlay may have been the current screen.
   OnScreenChanged(nullptr);
-}
-
-void ScreenFacade::RefreshInputBlock() {
-  const bool wanted = _pIsAnyScreenTweening();
-  if (wanted == _isBlockingInput) return;
-  _isBlockingInput = wanted;
-  VeltoEngine::BGUIInputBlocker::RequestInputBlocked(wanted, this);
 }
 
 void ScreenFacade::Unsubscribe() {
@@ -237,9 +224,7 @@ bool ScreenFacade::ShowScreen(ScreenBase* screen, bool doClearHistory, bool doAd
     engine::Log::Error("[ScreenFlow] Null nextScreen");
     return false;
   }
-  _mainScreenFlow->ShowScreen(screen, doClearHistory, doAddCurrentScreenToHistory, std::move(onComplete));
-  RefreshInputBlock();
-  return true;
+  return _mainScreenFlow->ShowScreen(screen, doClearHistory, doAddCurrentScreenToHistory, std::move(onComplete));
 }
 
 bool ScreenFacade::ShowPreviousScreen(DCallback onComplete) {
@@ -248,7 +233,6 @@ bool ScreenFacade::ShowPreviousScreen(DCallback onComplete) {
     return false;
   }
   _mainScreenFlow->ShowPreviousScreen(std::move(onComplete));
-  RefreshInputBlock();
   return true;
 }
 
@@ -258,7 +242,6 @@ bool ScreenFacade::ShowNoScreen(bool doClearHistory, bool doAddCurrentScreenToHi
     return false;
   }
   _mainScreenFlow->ShowNoScreen(doClearHistory, doAddCurrentScreenToHistory, std::move(onComplete));
-  RefreshInputBlock();
   return true;
 }
 
@@ -282,7 +265,6 @@ bool ScreenFacade::ShowPopupOverlay(ScreenBase* screen, DCallback onShowComplete
     return false;
   }
   flow->ShowScreen(screen, false, true, std::move(onShowComplete));
-  RefreshInputBlock();
   return true;
 }
 
@@ -308,7 +290,6 @@ void ScreenFacade::ReleaseScreenFlow(ScreenFlow* flow) {
 }
 
 void ScreenFacade::OnScreenChanged(ScreenFlow* /*flow*/) {
-  RefreshInputBlock();
   std::stable_sort(_activeScreenFlows.begin(), _activeScreenFlows.end(), [](const ScreenFlow* a, const ScreenFlow* b) {
     const ScreenBase* sa = a->_pCurrentScreen();
     const ScreenBase* sb = b->_pCurrentScreen();

@@ -34,9 +34,8 @@ class ScreenFlow;
 // map), owns the main flow and a fixed pool of flows it lends to popup
 // overlays, keeps the flows in use ordered by the depth of what they show,
 // works out the current screen and a location text, and passes the back key
-// to the current screen. While any flow in use is in a transition, it holds
-// a request that blocks UI input, so that a second press cannot replace a
-// request whose callback a caller waits for.
+// to the current screen. Transitions do not block UI input: screens stay
+// touchable while they animate.
 class ScreenFacade : public engine::Behaviour {
   ENGINE_TYPE(ScreenFacade, engine::Behaviour)
 
@@ -72,7 +71,8 @@ class ScreenFacade : public engine::Behaviour {
   // registers the copy, which starts inactive; nullptr for no template.
   ScreenBase* LoadScreenPrefab(ScreenBase* screenTemplate);
 
-  // Requests on the main flow; false when the request was refused (logged).
+  // Requests on the main flow; false when the request was refused (logged),
+  // by the facade or by the main flow.
   bool ShowScreen(const std::string& screenName, bool doClearHistory, bool doAddCurrentScreenToHistory,
                   DCallback onComplete = {});
   bool ShowScreen(ScreenBase* screen, bool doClearHistory, bool doAddCurrentScreenToHistory,
@@ -109,8 +109,8 @@ class ScreenFacade : public engine::Behaviour {
 
   void Awake() override;
   void Start() override;
-  void LateUpdate() override;
   void OnDestroy() override;
+  void LateUpdate() override;
 
  private:
   void DebugRender(int leftX, int topY, int columnWidth, int lineHeight, const engine::gui::GuiStyle* guiStyle);
@@ -121,10 +121,9 @@ class ScreenFacade : public engine::Behaviour {
   ScreenFlow* CreateScreenFlow(DCallback onFlowEnd);
   void ReleaseScreenFlow(ScreenFlow* flow);
   // Ends the popup flows whose overlay was destroyed: nothing else would end
-  // them, and one caught in a transition would block input for good.
+  // them, and their flows would never go back to the pool.
   void EndAbandonedPopupFlows();
   void Unsubscribe();
-  void RefreshInputBlock();
 
   // Editor-set fields.
   engine::Ref<engine::ui::Canvas> _bguiMainCanvas;
@@ -145,5 +144,4 @@ class ScreenFacade : public engine::Behaviour {
   engine::EventToken _depthToken;
   engine::EventToken _backToken;
   bool _subscribed = false;
-  bool _isBlockingInput = false;
 };

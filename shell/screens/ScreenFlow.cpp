@@ -27,24 +27,25 @@ bool ScreenFlow::_pHasLostItsScreen() const {
   return !_currentScreen && _currentScreen.Handle().IsSet();
 }
 
-void ScreenFlow::ShowScreen(ScreenBase* nextScreen, bool doClearHistory, bool doAddCurrentScreenToHistory,
+bool ScreenFlow::ShowScreen(ScreenBase* nextScreen, bool doClearHistory, bool doAddCurrentScreenToHistory,
                             DCallback onComplete) {
   if (!engine::IsPresent(nextScreen)) {
     engine::Log::Error("[ScreenFlow] Null nextScreen");
-    return;
+    return false;
   }
   // Refused before the transition starts: the screen would refuse the show
   // and leave the transition waiting for it for ever.
   if (nextScreen->_pScreenFlow() && nextScreen->_pScreenFlow() != this) {
     engine::Log::Error("ShowScreen: '" + nextScreen->_pScreenName() +
                        "' already has a different screen flow set, ie already shown in a different flow!");
-    return;
+    return false;
   }
   const ScreenTransition::EOrder order = nextScreen->_pIsShowPreviousScreenWhileTweeningIn()
                                              ? ScreenTransition::EOrder::IN_OUT
                                              : ScreenTransition::EOrder::OUT_IN;
   DoScreenTransition(doClearHistory, doAddCurrentScreenToHistory && !doClearHistory, nextScreen, order,
                      std::move(onComplete));
+  return true;
 }
 
 void ScreenFlow::ShowPreviousScreen(DCallback onComplete) {

@@ -29,7 +29,8 @@ class ScreenFlow {
 
   // Clears the end subscribers, the current screen, the history and the transition.
   void Reset();
-  void ShowScreen(ScreenBase* nextScreen, bool doClearHistory, bool doAddCurrentScreenToHistory,
+  // False when the screen is refused (logged): null, or shown on another flow.
+  bool ShowScreen(ScreenBase* nextScreen, bool doClearHistory, bool doAddCurrentScreenToHistory,
                   DCallback onComplete = {});
   void ShowPreviousScreen(DCallback onComplete = {});
   void ShowNoScreen(bool doClearHistory, bool doAddCurrentScreenToHistory, DCallback onComplete = {});

@@ -39,9 +39,9 @@ void ScreenLoader::Update() {
   if (!_isLoading) return;
   ScreenFacade* facade = Facades<ScreenFacade>::Instance();
   if (!facade) {
+    // Logged once; the job stays unfinished, as there is nothing to load into.
     engine::Log::Error("[ScreenLoader] Screen Facade not found!");
     _isLoading = false;
-    _currentState = InitialisationState::FINISHED;
     return;
   }
   if (_currentScreenLoad == 0) facade->BeginRegisteringScreens();
@@ -104,12 +104,13 @@ bool ScreenFlowInit::_pIsDisableAll() { return FlowState().isDisableAll; }
 void ScreenFlowInit::startInitialising() {
   _currentState = InitialisationState::INITIALISING;
   if (!_pIsDisableAll()) {
-    if (ScreenFacade* facade = Facades<ScreenFacade>::Instance()) {
-      facade->ShowScreen(_screenName, _doClearHistory, true);
-    } else {
-      // Finishing anyway: the start-up queue must not wait for this job forever.
+    ScreenFacade* facade = Facades<ScreenFacade>::Instance();
+    if (!facade) {
+      // The job stays unfinished: there is no screen manager to show on.
       engine::Log::Error("[ScreenFlowInit] Screen Facade not found!");
+      return;
     }
+    facade->ShowScreen(_screenName, _doClearHistory, true);
   }
   _currentState = InitialisationState::FINISHED;
 }

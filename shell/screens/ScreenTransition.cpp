@@ -283,15 +283,7 @@ void ScreenTransition::Cancel() {
   auto cancelShow = [this](ScreenBase* s) {
     if (s == _screenIn.Get() || !IsPersistent(s)) s->CancelShowScreen();
   };
+  // Only the arriving side is cancelled; in IN_OUT the screen that was to
+  // leave is left as it is.
   if (ScreenBase* in = _screenIn.Get()) in->ForEachLayer(true, cancelShow);
-  // Arriving first (IN_OUT), the leaving screen has not exited yet; it would
-  // stay visible and bound to the flow with nothing to ever exit it.
-  if (_order == EOrder::IN_OUT) {
-    if (ScreenBase* out = _screenOut.Get()) {
-      out->ForEachLayer(true, [this](ScreenBase* s) {
-        if (s == _screenOut.Get() || !IsPersistent(s))
-          if (s->_pIsVisible()) s->ExitScreen(false, true, {});
-      });
-    }
-  }
 }

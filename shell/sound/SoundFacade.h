@@ -124,7 +124,8 @@ class SoundFacade : public InitialisationObject {
   void StopLoopingAudioByAudioSource(engine::AudioSource* source);
 
   // Searches over both pools (one-shot first), voices waiting for their
-  // delay included. The list forms always clear the list first.
+  // delay included. The list forms clear the caller's list only when the
+  // one-shot pool has a voice in use; the looping matches are appended.
   engine::AudioSource* GetPlayingAudioSourceByTag(const std::string& tagName) const;
   engine::AudioSource* GetPlayingAudioSourceByClipName(const std::string& clipName) const;
   void GetAllPlayingAudioSourcesByTag(const std::string& tagName, std::vector<engine::AudioSource*>& targetArray) const;

@@ -116,15 +116,14 @@ engine::AudioSource* SoundFacade::GetPlayingAudioSourceByClipName(const std::str
 // pool is idle, so no earlier contents are reported as playing.
 void SoundFacade::GetAllPlayingAudioSourcesByTag(const std::string& tagName,
                                                  std::vector<engine::AudioSource*>& targetArray) const {
-  targetArray.clear();
-  if (_oneShotPool) _oneShotPool->FindActiveAudioSourcesByTag(tagName, targetArray, false);
+  // The one-shot pool clears the list only when it has a voice in use.
+  if (_oneShotPool) _oneShotPool->FindActiveAudioSourcesByTag(tagName, targetArray, true);
   if (_loopingPool) _loopingPool->FindActiveAudioSourcesByTag(tagName, targetArray, false);
 }
 
 void SoundFacade::GetAllPlayingAudioSourcesByClipName(const std::string& clipName,
                                                       std::vector<engine::AudioSource*>& targetArray) const {
-  targetArray.clear();
-  if (_oneShotPool) _oneShotPool->FindActiveAudioSources(clipName, targetArray, false);
+  if (_oneShotPool) _oneShotPool->FindActiveAudioSources(clipName, targetArray, true);
   if (_loopingPool) _loopingPool->FindActiveAudioSources(clipName, targetArray, false);
 }
 

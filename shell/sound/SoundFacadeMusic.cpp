@@ -165,9 +165,9 @@ void SoundFacade::OnActiveSceneChanged(engine::Scene*, engine::Scene*) {
 void SoundFacade::ResetGameSFXFade() {
   SubscribeSceneChange(false);
   _isGameSfxFading = false;
-  // Back to the game-effects channel's own value, so a muted or lowered
-  // channel stays so after the fade.
-  ApplyChannel(SFX_GAME);
+  // 0 dB whatever the SFX_GAME channel's level or mute; the channel's own
+  // value returns with its next volume change.
+  MixerSet(MIXER_PARAM_VOL_SFX_GAME, 0.0f);
 }
 
 }  // namespace VeltoEngine

@@ -37,10 +37,23 @@ std::optional<std::string> Unescape(std::string_view text) {
   return out;
 }
 
-// A plain file name: nothing that climbs out of or reaches past the folder.
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+// A path that stays inside the folder it is appended to: not absolute, no
+// drive prefix, no NUL byte, and no ".." step (either separator counts).
+bool StaysInsideFolder(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return false;
+  if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return false;
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = path.find_first_of("/\\", start);
+    const std::string_view step = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (step == "..") return false;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return true;
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
@@ -76,7 +89,7 @@ std::string BootParams::ValidateURL(std::string_view url) {
     return {};
   }
   if (decoded->rfind("http", 0) == 0) return *decoded;
-  if (!IsPlainFileName(*decoded)) {
+  if (!StaysInsideFolder(*decoded)) {
     engine::Log::Error(std::string(LOG_TAG) + "ValidateURL: Refused a path that leaves the data folder: '" +
                        *decoded + "'");
     return {};

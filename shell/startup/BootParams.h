@@ -20,9 +20,10 @@ class BootParams {
 
   // Decodes the URL's escapes. A URL beginning with "http" is returned
   // decoded; anything else names a file in the data folder and gives
-  // FULL_DATA_PATH (with "%20" as blanks) + "/" + the name. A name that would
-  // leave the folder ("..", a separator, an absolute or drive path) or that
-  // does not decode is refused with an error and gives the empty text.
+  // FULL_DATA_PATH (with "%20" as blanks) + "/" + the relative path. A path
+  // that would leave the folder (a ".." step, an absolute or drive path, a
+  // NUL byte) or that does not decode is refused with an error and gives the
+  // empty text.
   static std::string ValidateURL(std::string_view url);
 
   static void ResetForTests();

@@ -13,7 +13,6 @@
 ENGINE_REGISTER_TYPE(InitialisationFacade) {
   t.Field("_orderByNumberPrefix", &InitialisationFacade::_orderByNumberPrefix);
   t.Field("_writeTraces", &InitialisationFacade::_writeTraces);
-  t.Field("_startUpTimeLimitSecs", &InitialisationFacade::_startUpTimeLimitSecs);
 }
 
 namespace {
@@ -63,10 +62,7 @@ void InitialisationFacade::OnSingletonAwake() {
 }
 
 bool InitialisationFacade::_pHasFinished() const {
-  if (!_jobManager || _jobManager->_pHasAllJobsFinished()) return true;
-  for (JobManager::IJob* job : _jobManager->Jobs())
-    if (_jobManager->GetJobState(job) != JobManager::EJobState::FINISHED && !IsAbandoned(job)) return false;
-  return true;
+  return !_jobManager || _jobManager->_pHasAllJobsFinished();
 }
 
 void InitialisationFacade::Track(InitialisationObject* obj) { _knownJobs[&obj->AsJob()] = obj; }
@@ -90,8 +86,6 @@ void InitialisationFacade::addToQueue(InitialisationObject* obj) {
     _jobManager->AddDependency(&obj->AsJob(), &dep->AsJob());
   }
   _jobManager->EnableJob(&obj->AsJob());
-  // A new round of start-up begins when a job arrives after the last one ended.
-  _abandoned.erase(&obj->AsJob());
 }
 
 void InitialisationFacade::removeFromQueue(InitialisationObject* obj) {
@@ -99,7 +93,6 @@ void InitialisationFacade::removeFromQueue(InitialisationObject* obj) {
   JobManager::IJob* job = &obj->AsJob();
   if (_jobManager) _jobManager->UnregisterJob(job);
   _knownJobs.erase(job);
-  _abandoned.erase(job);
   const engine::Ref<InitialisationObject> ref(obj);
   _objects.erase(std::remove(_objects.begin(), _objects.end(), ref), _objects.end());
 }
@@ -146,7 +139,6 @@ void InitialisationFacade::ForgetDestroyedJobs() {
   for (JobManager::IJob* job : gone) {
     _jobManager->UnregisterJob(job);
     _knownJobs.erase(job);
-    _abandoned.erase(job);
   }
   _objects.erase(std::remove_if(_objects.begin(), _objects.end(),
                                 [](const engine::Ref<InitialisationObject>& r) { return !engine::IsPresent(r.Get()); }),
@@ -156,13 +148,7 @@ void InitialisationFacade::ForgetDestroyedJobs() {
 void InitialisationFacade::Update() {
   if (!_jobManager) return;
   ForgetDestroyedJobs();
-  const bool wasPending = !_pHasFinished();
-  _firedThisPass = false;
   _jobManager->UpdateJobs();
-  // With jobs given up on, the runner's own count never reaches zero again;
-  // the round ends when every other job has finished.
-  if (wasPending && !_abandoned.empty() && !_firedThisPass && _pHasFinished()) OnAllJobsFinished();
-  CheckTimeLimit();
 }
 
 std::vector<std::string> InitialisationFacade::UnfinishedJobNames() const {
@@ -173,33 +159,7 @@ std::vector<std::string> InitialisationFacade::UnfinishedJobNames() const {
   return names;
 }
 
-void InitialisationFacade::CheckTimeLimit() {
-  const double now = engine::Time::realtimeSinceStartup();
-  if (_pHasFinished()) {
-    _isRoundRunning = false;
-    return;
-  }
-  if (!_isRoundRunning) {
-    _isRoundRunning = true;
-    _roundStartTime = now;
-  }
-  if (_startUpTimeLimitSecs <= 0.0f || now - _roundStartTime < _startUpTimeLimitSecs) return;
-
-  std::string names;
-  for (JobManager::IJob* job : _jobManager->Jobs()) {
-    if (_jobManager->GetJobState(job) == JobManager::EJobState::FINISHED || IsAbandoned(job)) continue;
-    names += (names.empty() ? "'" : ", '") + job->_pName() + "' (" +
-             JobManager::EJobStateName(_jobManager->GetJobState(job)) + ")";
-    _abandoned.insert(job);
-  }
-  engine::Log::Error(std::string(LOG_TAG) + "Update: Start-up did not finish within " +
-                     Seconds(_startUpTimeLimitSecs) + " secs; going on without the unfinished jobs: " + names);
-  _isRoundRunning = false;
-  OnAllJobsFinished();
-}
-
 void InitialisationFacade::OnAllJobsFinished() {
-  _firedThisPass = true;
   Log("All jobs finished. Time taken: [" + Seconds(engine::Time::realtimeSinceStartup() - _queueStartTime) +
           "] secs.",
       nullptr);

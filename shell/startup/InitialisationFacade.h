@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -19,10 +18,9 @@
 // falls to zero the one-shot finished event fires; the facade lives across
 // scene loads, so the jobs of later scenes run through it too.
 //
-// A job that never finishes (or waits in a ring) would hold start-up for
-// ever. After a time limit the facade logs the jobs still unfinished by name,
-// gives up on them and fires the finished event, so the application reaches
-// a state the player can see; the jobs it gave up on still run if they can.
+// The queue has no time-out of its own: a job that never finishes holds the
+// finished event back (a job that needs a time limit keeps one inside), and
+// the runner reports rings and dependencies that never join the queue.
 class InitialisationFacade final : public VeltoMonoSingleton<InitialisationFacade>, public JobManager::IOwner {
   ENGINE_TYPE(InitialisationFacade, VeltoMonoSingleton<InitialisationFacade>)
 
@@ -30,12 +28,11 @@ class InitialisationFacade final : public VeltoMonoSingleton<InitialisationFacad
   static constexpr const char* LOG_TAG = "[InitialisationFacade] ";
   // Switches the queue's trace messages on for every facade.
   static constexpr bool DO_DEBUG = false;
-  static constexpr float DEFAULT_START_UP_TIME_LIMIT_SECS = 30.0f;
 
   // One-shot: called when the queued jobs have all finished; the
   // subscribers are dropped after the call.
   engine::Event<>& _pOnFinished() { return _onFinished; }
-  // No runner, or no unfinished job other than those given up on.
+  // No runner, or no unfinished job.
   bool _pHasFinished() const;
 
   void addToQueue(InitialisationObject* obj);
@@ -57,9 +54,6 @@ class InitialisationFacade final : public VeltoMonoSingleton<InitialisationFacad
   // Set in the scene.
   bool _orderByNumberPrefix = false;
   bool _writeTraces = DO_DEBUG;
-  // Seconds of real time that a round of start-up may take before the
-  // facade gives up on its unfinished jobs; 0 or less waits for ever.
-  float _startUpTimeLimitSecs = DEFAULT_START_UP_TIME_LIMIT_SECS;
 
   static void ResetForTests();
 
@@ -73,9 +67,7 @@ class InitialisationFacade final : public VeltoMonoSingleton<InitialisationFacad
   void ReorderByNumberPrefix();
   void Track(InitialisationObject* obj);
   void ForgetDestroyedJobs();
-  void CheckTimeLimit();
   void OnAllJobsFinished();
-  bool IsAbandoned(const JobManager::IJob* job) const { return _abandoned.count(job) != 0; }
 
   std::unique_ptr<JobManager> _jobManager;
   std::vector<engine::Ref<InitialisationObject>> _objects;
@@ -83,11 +75,7 @@ class InitialisationFacade final : public VeltoMonoSingleton<InitialisationFacad
   // dependency), so that one destroyed before it ever woke is taken out of
   // the runner before the runner touches it again.
   std::unordered_map<JobManager::IJob*, engine::Ref<InitialisationObject>> _knownJobs;
-  std::unordered_set<const JobManager::IJob*> _abandoned;
   engine::Event<> _onFinished;
   bool _isQueueOpen = false;
   double _queueStartTime = 0.0;
-  bool _isRoundRunning = false;
-  bool _firedThisPass = false;
-  double _roundStartTime = 0.0;
 };

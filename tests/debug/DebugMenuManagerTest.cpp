@@ -13,6 +13,8 @@
 #include "engine/platform/Paths.h"
 #include "engine/input/Input.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/EventSystem.h"
 #include "shell/input/BGUIInputBlocker.h"
 #include "tests/debug/DebugMenuFixture.h"
 
@@ -85,6 +87,8 @@ TEST_F(DebugMenuTest, OpeningBuildsTheMainPageAfreshEachTime) {
 }
 
 TEST_F(DebugMenuTest, BackingOutOfTheLastPageWithdrawsTheInputBlock) {
+  // The block needs a UI event dispatcher to hold.
+  engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
   VeltoDebugMenuManager* m = MakeManager();
   EXPECT_FALSE(BGUIInputBlocker::_pIsInputBlocked());
   m->OnShow();
@@ -107,6 +111,8 @@ TEST_F(DebugMenuTest, BackingOutOfTheLastPageWithdrawsTheInputBlock) {
 }
 
 TEST_F(DebugMenuTest, TheBlockIsOneRequestOfTheManagerAmongOthers) {
+  // The block needs a UI event dispatcher to hold.
+  engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
   VeltoDebugMenuManager* m = MakeManager();
   VeltoEngine::BooleanStateRequests::Context other("other");
   BGUIInputBlocker::RequestInputBlocked(true, &other, 0);
@@ -204,6 +210,7 @@ TEST_F(DebugMenuTest, ZeroCountsAndHeightFromContentAreClamped) {
 }
 
 TEST_F(DebugMenuTest, ASecondManagerRemovesItselfAndLeavesTheFirstAlone) {
+  engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
   VeltoDebugMenuManager* first = MakeManager("First");
   first->OnShow();
   const auto roots = RootNames();
@@ -228,6 +235,7 @@ TEST_F(DebugMenuTest, AManagerMadeAgainListsTheBuiltInPagesOnce) {
 }
 
 TEST_F(DebugMenuTest, DestroyingAnOpenManagerWithdrawsTheBlock) {
+  engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
   VeltoDebugMenuManager* m = MakeManager();
   m->OnShow();
   auto main = m->_pMainMenu();

@@ -132,15 +132,20 @@ TEST_F(SceneBundleTest, BrokenBundlesAreRefusedClearly) {
   EXPECT_FALSE(fs::exists(dataFolder() / "Android" / "escape.json"));
 }
 
-TEST_F(SceneBundleTest, NoBundleFileOrAnUnlistedSceneFailsAtOnce) {
+TEST_F(SceneBundleTest, NoBundleFileLeavesTheCompletionPendingAndAnUnlistedSceneFailsAtOnce) {
   auto* loader = engine::GameObject::Create("Loader")->AddComponent<SceneLoader>();
   loader->assetbundle = true;
-  for (const char* name : {"Bundled", "../Bundled", "Unlisted"}) {
+  loader->levelName = "Bundled";
+  std::optional<bool> missing;
+  EXPECT_FALSE(loader->AttemptLoadLevel([&](bool ok) { missing = ok; }));
+  EXPECT_EQ(missing, std::nullopt) << "no bundle file: pending until the next attempt";
+  for (const char* name : {"../Bundled", "Unlisted"}) {
     loader->levelName = name;
     std::optional<bool> result;
     EXPECT_FALSE(loader->AttemptLoadLevel([&](bool ok) { result = ok; })) << name;
     EXPECT_EQ(result, std::optional<bool>(false)) << name;
   }
+  EXPECT_EQ(missing, std::optional<bool>(false)) << "the next attempt reported the pending completion";
 }
 
 // Bundles from a loopback server: the download is kept as the bundle file in

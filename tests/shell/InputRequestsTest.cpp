@@ -85,13 +85,26 @@ TEST_F(InputRequestsTest, TwoBlockersHoldTheUiBlockUntilBothAreGone) {
   EXPECT_EQ(Tap(), 1);
 }
 
-TEST_F(InputRequestsTest, ABlockHoldsForDispatchersMadeOrMadeCurrentLater) {
+TEST_F(InputRequestsTest, BlockingWithNoDispatcherLogsAndLeavesInputUnblocked) {
   BooleanStateRequests::Context requester("debug page");
   BGUIInputBlocker::RequestInputBlocked(true, &requester);  // no dispatcher yet
-  EXPECT_TRUE(log().Contains(engine::LogType::Warning, "[BGUIInputBlocker] SetInputBlocked: No current EventSystem"));
-  EXPECT_TRUE(BGUIInputBlocker::_pIsInputBlocked());
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "[BGUIInputBlocker] SetInputBlocked: No current EventSystem"));
+  EXPECT_FALSE(BGUIInputBlocker::_pIsInputBlocked());
+  MakeEventSystem();
+  MakeButton();
+  EXPECT_EQ(Tap(), 1);
+  log().Clear();
+  BGUIInputBlocker::RequestInputBlocked(false, &requester);
+  EXPECT_FALSE(log().Contains(engine::LogType::Error, "No blocked EventSystem"));
+  EXPECT_EQ(Tap(), 1);
+}
+
+TEST_F(InputRequestsTest, ABlockHoldsForDispatchersMadeCurrentLater) {
   engine::ui::EventSystem* es = MakeEventSystem();
   MakeButton();
+  BooleanStateRequests::Context requester("debug page");
+  BGUIInputBlocker::RequestInputBlocked(true, &requester);
+  EXPECT_TRUE(BGUIInputBlocker::_pIsInputBlocked());
   EXPECT_EQ(Tap(), 0);
   // A scene change brings a new dispatcher: still blocked.
   engine::DestroyImmediate(es->gameObject());
@@ -142,7 +155,7 @@ TEST_F(InputRequestsTest, AnOverlayShowsWhileRequestsStand) {
   EXPECT_EQ(facade->_pActiveScreenFlows().size(), 1u);  // the overlay's flow went back to the pool
 }
 
-TEST_F(InputRequestsTest, UiInputIsBlockedWhileAScreenTransitionRuns) {
+TEST_F(InputRequestsTest, UiInputReachesScreensWhileAScreenTransitionRuns) {
   MakeEventSystem();
   auto* facade = engine::GameObject::Create("Screens")->AddComponent<ScreenFacade>();
   RecordingScreen* a = MakeScreen("A", facade->transform());
@@ -155,7 +168,9 @@ TEST_F(InputRequestsTest, UiInputIsBlockedWhileAScreenTransitionRuns) {
 
   facade->ShowPopupOverlay(b);  // B animates in over A
   ASSERT_TRUE(facade->_pIsAnyScreenTweening());
-  EXPECT_EQ(Tap(), 0);
+  EXPECT_EQ(Tap(), 1) << "transitions do not block UI input";
+  EXPECT_FALSE(BGUIInputBlocker::_pIsInputBlocked());
+  ASSERT_TRUE(facade->_pIsAnyScreenTweening()) << "the tap came while B still animated";
   bIn->tweeningIn = false;
   StepFrame();
   EXPECT_FALSE(facade->_pIsAnyScreenTweening());

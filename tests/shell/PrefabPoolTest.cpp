@@ -48,7 +48,7 @@ class PrefabPoolTest : public engine::testing::EngineTest {
   }
 };
 
-TEST_F(PrefabPoolTest, FailPolicyLendsEachCopyOnceThenRefusesWithAnError) {
+TEST_F(PrefabPoolTest, FailPolicyLendsEachCopyOnceThenReturnsNoneSilently) {
   PrefabPool* pool = MakePool({{MakeTemplate("Crate"), 3}}, Policy::FAIL);
   const std::vector<GameObject*> copies = pool->Instances();
   ASSERT_EQ(copies.size(), 3u);
@@ -61,8 +61,9 @@ TEST_F(PrefabPoolTest, FailPolicyLendsEachCopyOnceThenRefusesWithAnError) {
   EXPECT_EQ(pool->Instantiate(), copies[1]);
   EXPECT_EQ(pool->Instantiate(), copies[2]);
   EXPECT_TRUE(copies[0]->activeSelf());
+  log().Clear();
   EXPECT_EQ(pool->Instantiate(), nullptr);
-  EXPECT_TRUE(log().Contains(LogType::Error, "[PrefabPool:Crates] AllocateFromPool: No instance available; 3 of 3"));
+  EXPECT_TRUE(log().Entries().empty()) << "an exhausted FAIL pool returns none silently";
 
   pool->ReturnToPool(copies[1]);
   pool->ReturnToPool(copies[0]);

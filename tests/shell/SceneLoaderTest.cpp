@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/Shader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/testing/EngineTest.h"
 #include "shell/scenes/DefaultSceneLoader.h"
@@ -130,7 +131,10 @@ TEST_F(SceneLoaderTest, ScenesThatCannotLoadFailWithTheirNameAndTheJobStillFinis
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "[SceneLoader] Scene \"A\" has no bundle file"));
 }
 
-TEST_F(SceneLoaderTest, ASecondAttemptInFlightLoadsOnceAndTellsTheFirstItFailed) {
+TEST_F(SceneLoaderTest, ASecondAttemptInFlightTellsTheFirstItFailedAndTheNewestCompletionRunsOnce) {
+  // The first routine is not stopped: it runs on (reading the loader's name
+  // when its delay ends) and reports to the newest pending completion; that
+  // completion runs once, with true.
   int sceneLoads = 0;
   engine::SceneManager::sceneLoaded().Add([&](engine::Scene*, engine::LoadSceneMode) { ++sceneLoads; });
   auto* loader = engine::GameObject::Create("Loader")->AddComponent<SceneLoader>();
@@ -141,10 +145,62 @@ TEST_F(SceneLoaderTest, ASecondAttemptInFlightLoadsOnceAndTellsTheFirstItFailed)
   loader->levelName = "B";
   ASSERT_TRUE(loader->AttemptLoadLevel([&](bool ok) { results.push_back(std::string("B:") + (ok ? "ok" : "fail")); }));
   EXPECT_THAT(results, ElementsAre("A:fail"));
-  StepFrames(8);
+  StepFrames(12);
   EXPECT_THAT(results, ElementsAre("A:fail", "B:ok"));
-  EXPECT_EQ(sceneLoads, 1);
+  EXPECT_EQ(sceneLoads, 2) << "both routines loaded";
   EXPECT_THAT(SceneLoader::_sLoadedSceneNames(), ElementsAre("B"));
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "B");
+  EXPECT_FALSE(SceneLoader::_pIsLoadingScene());
+}
+
+TEST_F(SceneLoaderTest, AMissingBundleKeepsTheCompletionPendingUntilTheNextAttempt) {
+  auto* loader = engine::GameObject::Create("Loader")->AddComponent<SceneLoader>();
+  loader->levelName = "A";
+  loader->assetbundle = true;
+  std::vector<std::string> results;
+  EXPECT_FALSE(loader->AttemptLoadLevel([&](bool ok) { results.push_back(std::string("bundle:") + (ok ? "ok" : "fail")); }));
+  StepFrames(3);
+  EXPECT_TRUE(results.empty()) << "no bundle file: the completion stays pending";
+  loader->assetbundle = false;
+  ASSERT_TRUE(loader->AttemptLoadLevel([&](bool ok) { results.push_back(std::string("scene:") + (ok ? "ok" : "fail")); }));
+  EXPECT_THAT(results, ElementsAre("bundle:fail"));
+  StepFrames(8);
+  EXPECT_THAT(results, ElementsAre("bundle:fail", "scene:ok"));
+}
+
+TEST_F(SceneLoaderTest, ClearingResourcesOnLoadCompleteReleasesWhatNothingUses) {
+  // A registered shader that no material uses is released by the engine's
+  // clean-up; it is the clean-up that the flag asks for after the load.
+  struct Case {
+    const char* name;
+    bool async;
+    bool clear;
+    bool released;
+  } cases[] = {
+      {"background, flag set", true, true, true},
+      {"blocking, flag set", false, true, true},
+      {"background, flag unset", true, false, false},
+      {"blocking, flag unset", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Shader::Register("Test/LoaderUnused", engine::Shader::BLIT_VERTEX_SOURCE, "void main() {}");
+    const engine::Ref<engine::Shader> unused(engine::Shader::Find("Test/LoaderUnused"));
+    ASSERT_TRUE(unused);
+    auto* loader = engine::GameObject::Create("Loader")->AddComponent<SceneLoader>();
+    loader->levelName = "A";
+    loader->forceLoadIfAlreadyLoaded = true;
+    loader->loadAdditively = true;
+    loader->loadAsync = c.async;
+    loader->_isClearResourcesOnLoadComplete = c.clear;
+    bool done = false;
+    EXPECT_TRUE(loader->AttemptLoadLevel([&](bool ok) { done = ok; }));
+    if (c.async) {
+      EXPECT_GT(FramesUntil(done, 60), 0);
+    }
+    ASSERT_TRUE(done);
+    EXPECT_EQ(!unused, c.released);
+  }
 }
 
 TEST_F(SceneLoaderTest, TheFirstScreenJobsStayDisabledFromTheCallUntilTheCallback) {

@@ -112,17 +112,25 @@ class ScreenAnimatorTest : public ScreenAnimationsTest {
   }
 };
 
-TEST_F(ScreenAnimatorTest, TheScreenCompletesWhenTheBlendEndsNotInTheFrameOfTheRequest) {
+TEST_F(ScreenAnimatorTest, TheAnimatorIsReadAtEachCheckSoOneNotYetBlendingCountsAsFinished) {
   RecordingScreen* screen = nullptr;
   ScreenAnimator* a = AnimatorScreen(screen, 0.5f);
   int shown = 0;
   flow.ShowScreen(screen, false, true, [&] { ++shown; });
   EXPECT_EQ(a->_pAnimState(), ScreenAnimator::EAnimState::SHOW);
   EXPECT_TRUE(screen->GetComponent<engine::Animator>()->GetBool("SHOW"));
+  EXPECT_FALSE(a->_pIsTweeningIn()) << "the animator has not begun its blend";
   StepFrame();
-  EXPECT_EQ(shown, 0);  // blending
+  EXPECT_EQ(shown, 1) << "not in a transition at the screen's next check: finished";
   StepSeconds(0.7);
-  EXPECT_EQ(shown, 1);  // out of the blend: finished
+
+  // While layer 0 blends it counts as tweening; out of the blend, finished,
+  // although its state is still EXIT.
+  a->BeginAutoTweenOut();
+  StepFrame();
+  EXPECT_TRUE(a->_pIsTweeningOut());
+  StepSeconds(0.7);
+  EXPECT_FALSE(a->_pIsTweeningOut());
 
   // Events clear only their own state.
   a->BeginAutoTweenOut();

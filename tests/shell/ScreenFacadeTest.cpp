@@ -175,6 +175,19 @@ TEST_F(ScreenFacadeTest, ShowingByNameIgnoresAnEmptyNameAndLogsAnUnknownOne) {
   EXPECT_EQ(facade->_pCurrentScreen(), main);
 }
 
+TEST_F(ScreenFacadeTest, ShowScreenReportsFalseWhenTheMainFlowRefusesTheScreen) {
+  // A screen shown on an overlay's flow cannot also show on the main flow.
+  RecordingScreen* popup = Overlay("Popup", 10);
+  ASSERT_TRUE(facade->ShowPopupOverlay(popup));
+  int called = 0;
+  EXPECT_FALSE(facade->ShowScreen(popup, false, true, [&] { ++called; }));
+  EXPECT_FALSE(facade->ShowScreen("Popup", false, true, [&] { ++called; }));
+  EXPECT_TRUE(log().Contains(engine::LogType::Error, "already has a different screen flow set"));
+  EXPECT_EQ(called, 0);
+  EXPECT_EQ(facade->_pMainScreenFlow()->_pCurrentScreen(), main);
+  EXPECT_FALSE(facade->_pMainScreenFlow()->_pIsTransitioning());
+}
+
 TEST_F(ScreenFacadeTest, ALoadedCopyKeepsTheTemplateNameStartsInactiveAndJoinsOneBatch) {
   engine::GameObject* templateObject = engine::GameObject::Create("Shop");
   auto* screenTemplate = templateObject->AddComponent<OtherScreen>();

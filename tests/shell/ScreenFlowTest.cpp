@@ -152,7 +152,7 @@ TEST_F(ScreenFlowTest, ARequestWhileTheNewScreenArrivesHidesItAndShowsTheNextFro
   EXPECT_EQ(first, 0);
 }
 
-TEST_F(ScreenFlowTest, CancellingAnArrivalFirstTransitionAlsoExitsTheScreenThatWasToLeave) {
+TEST_F(ScreenFlowTest, CancellingAnArrivalFirstTransitionLeavesTheScreenThatWasToLeaveAlone) {
   RecordingScreen* a = MakeScreen("A");
   RecordingScreen* b = MakeScreen("B");
   RecordingScreen* c = MakeScreen("C");
@@ -162,14 +162,16 @@ TEST_F(ScreenFlowTest, CancellingAnArrivalFirstTransitionAlsoExitsTheScreenThatW
   flow.ShowScreen(b, false, true);
   ASSERT_TRUE(flow._pIsTransitioningIn());
   ASSERT_TRUE(a->_pIsShowing());
+  TakeLog();
   flow.ShowScreen(c, false, true);
   EXPECT_EQ(flow._pCurrentScreen(), c);
-  // A is neither current nor in a transition: it must not stay shown.
-  EXPECT_FALSE(a->_pIsShowing());
-  EXPECT_EQ(a->_pScreenFlow(), nullptr);
-  ScreenFlow other;
-  other.ShowScreen(a, false, true);
-  EXPECT_EQ(other._pCurrentScreen(), a);
+  EXPECT_FALSE(b->_pIsShowing());
+  // The cancel touches the arriving side only: A is not exited.
+  const std::vector<std::string> hooks = TakeLog();
+  EXPECT_EQ(std::count_if(hooks.begin(), hooks.end(), [](const std::string& h) { return h.rfind("A.", 0) == 0; }), 0)
+      << ::testing::PrintToString(hooks);
+  EXPECT_TRUE(a->_pIsShowing());
+  EXPECT_EQ(a->_pScreenFlow(), &flow);
 }
 
 TEST_F(ScreenFlowTest, AnAbandonedExitCompletingLaterDoesNotEndTheNewTransitionEarly) {

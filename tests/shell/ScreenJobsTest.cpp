@@ -1,4 +1,6 @@
 // The start-up jobs that copy the screen templates and show the first screen.
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -59,7 +61,7 @@ TEST_F(ScreenJobsTest, ThreeTemplatesTakeFourFramesAndTheFirstMarkedOneShows) {
   EXPECT_NE(facade->_pCurrentScreen(), b.screenBase.Get());  // the copy, not the template
 }
 
-TEST_F(ScreenJobsTest, AnEmptyListFinishesAtTheFirstFrameAndAMissingManagerDoesNotHang) {
+TEST_F(ScreenJobsTest, AnEmptyListFinishesAtTheFirstFrameAndWithoutAManagerTheJobsNeverFinish) {
   MakeFacade();
   ScreenLoader* loader = Loader({});
   Start(loader);
@@ -70,13 +72,18 @@ TEST_F(ScreenJobsTest, AnEmptyListFinishesAtTheFirstFrameAndAMissingManagerDoesN
   engine::DestroyImmediate(facade->gameObject());
   ScreenLoader* orphan = Loader({ScreenLoaderInfo(Template<RecordingScreen>("A"))});
   Start(orphan);
-  StepFrame();
-  EXPECT_EQ(orphan->_pInitialisationState(), InitialisationState::FINISHED);
-  EXPECT_TRUE(log().Contains(engine::LogType::Error, "[ScreenLoader] Screen Facade not found!"));
+  StepFrames(3);
+  EXPECT_EQ(orphan->_pInitialisationState(), InitialisationState::INITIALISING);
+  EXPECT_EQ(std::count_if(log().Entries().begin(), log().Entries().end(),
+                          [](const engine::LogCapture::Entry& e) {
+                            return e.message.find("[ScreenLoader] Screen Facade not found!") != std::string::npos;
+                          }),
+            1);
 
   auto* init = engine::GameObject::Create("FirstScreen")->AddComponent<ScreenFlowInit>();
   Start(init);
-  EXPECT_EQ(init->_pInitialisationState(), InitialisationState::FINISHED);
+  StepFrames(3);
+  EXPECT_EQ(init->_pInitialisationState(), InitialisationState::INITIALISING);
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "[ScreenFlowInit] Screen Facade not found!"));
 }
 

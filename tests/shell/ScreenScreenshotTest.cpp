@@ -12,6 +12,7 @@
 #include "../engine/RenderGlSupport.h"
 #include "DemoSceneSupport.h"
 #include "engine/core/GameObject.h"
+#include "engine/animation/Animator.h"
 #include "engine/render/Image.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/ui/CanvasGroup.h"
@@ -112,9 +113,21 @@ TEST_F(ScreenScreenshotTest, MidTransitionTheLeavingScreenIsHalfFaded) {
 }
 
 TEST_F(ScreenScreenshotTest, APopupDrawsOverTheScreenBelowIt) {
-  ASSERT_TRUE(facade->ShowPopupOverlay(facade->FindScreen("DemoPopup")));
+  ScreenBase* popup = facade->FindScreen("DemoPopup");
+  ASSERT_TRUE(facade->ShowPopupOverlay(popup));
   for (int i = 0; i < 120 && facade->_pIsAnyScreenTweening(); ++i) StepFrame();
-  StepFrames(10);  // the animator settles in its shown state
+  // The show completes when the animator is not blending at the popup's next
+  // check, which may be before its blend began: wait for the blend to run
+  // and end, so the animator rests in its shown state.
+  auto* animator = popup->GetComponent<engine::Animator>();
+  ASSERT_NE(animator, nullptr);
+  bool blended = false;
+  for (int i = 0; i < 240 && !(blended && !animator->IsInTransition(0)); ++i) {
+    StepFrame();
+    blended = blended || animator->IsInTransition(0);
+  }
+  ASSERT_TRUE(blended);
+  StepFrames(10);
   ASSERT_EQ(Current(), "DemoPopup");
   const engine::Image shot = Shot("screens_popup_over_screen.png");
   ASSERT_EQ(shot.height, 600);

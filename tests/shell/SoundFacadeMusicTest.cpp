@@ -91,7 +91,7 @@ TEST_F(SoundFacadeMusicTest, UnknownMusicIsLogged) {
   EXPECT_EQ(facade->_pMusicState(), State::NONE);
 }
 
-TEST_F(SoundFacadeMusicTest, GameEffectsFadeEndsAtTheNextSceneChangeWithTheChannelsOwnLevel) {
+TEST_F(SoundFacadeMusicTest, GameEffectsFadeEndsAtTheNextSceneChangeAtZeroDecibels) {
   facade->FadeGameSFXOut(1.0f);
   StepSeconds(0.5);
   EXPECT_LT(Db("SFXGameVolume"), -1.0f);
@@ -100,14 +100,21 @@ TEST_F(SoundFacadeMusicTest, GameEffectsFadeEndsAtTheNextSceneChangeWithTheChann
   StepSeconds(1.0);
   EXPECT_FLOAT_EQ(Db("SFXGameVolume"), 0.0f) << "the fade ended";
 
-  SoundFacade::SetVolumeLevel(SoundFacade::SFX_GAME, 0.5f);
-  facade->FadeGameSFXOut(0);
-  EXPECT_FLOAT_EQ(Db("SFXGameVolume"), -80.0f);
-  facade->ResetGameSFXFade();
-  EXPECT_NEAR(Db("SFXGameVolume"), -6.0206f, 1e-3) << "a reset keeps the player's level";
-  SoundFacade::UserMuteChannel(SoundFacade::SFX_GAME, true);
-  facade->ResetGameSFXFade();
-  EXPECT_FLOAT_EQ(Db("SFXGameVolume"), -80.0f);
+  // A reset writes 0 dB whatever the channel holds.
+  struct Case {
+    const char* name;
+    float level;
+    bool muted;
+  } cases[] = {{"lowered", 0.5f, false}, {"muted", 1.0f, true}, {"lowered and muted", 0.25f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoundFacade::SetVolumeLevel(SoundFacade::SFX_GAME, c.level);
+    SoundFacade::UserMuteChannel(SoundFacade::SFX_GAME, c.muted);
+    facade->FadeGameSFXOut(0);
+    EXPECT_FLOAT_EQ(Db("SFXGameVolume"), -80.0f);
+    facade->ResetGameSFXFade();
+    EXPECT_FLOAT_EQ(Db("SFXGameVolume"), 0.0f);
+  }
 }
 
 }  // namespace

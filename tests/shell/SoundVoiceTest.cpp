@@ -141,16 +141,40 @@ TEST_F(SoundVoiceTest, BadRequestsAreLoggedAndPlayNothing) {
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "No free elements!"));
 }
 
-TEST_F(SoundVoiceTest, SearchesCoverWaitingVoicesAndClearTheCallersList) {
-  facade->PlayLoopingSFX("QUIET", 2.0f, nullptr, "engine");
+TEST_F(SoundVoiceTest, SearchesCoverWaitingVoicesAndClearTheListOnlyWhenTheOneShotPoolIsInUse) {
+  // A looping voice tagged "engine", waiting for its delay.
+  engine::AudioSource* looping = facade->PlayLoopingSFX("QUIET", 2.0f, nullptr, "engine");
+  ASSERT_NE(looping, nullptr);
+  EXPECT_EQ(facade->GetPlayingAudioSourceByTag("engine"), looping);
+  EXPECT_EQ(facade->GetPlayingAudioSourceByClipName("tone"), looping);
   engine::AudioSource* stale = facade->_pOneShotPool()->ElementAt(0)->_pAudioSource();
-  std::vector<engine::AudioSource*> found{stale};
-  facade->GetAllPlayingAudioSourcesByTag("engine", found);
-  ASSERT_EQ(found.size(), 1u) << "the idle one-shot pool must not leave old entries";
-  EXPECT_EQ(found[0], facade->GetPlayingAudioSourceByTag("engine"));
-  EXPECT_EQ(facade->GetPlayingAudioSourceByClipName("tone"), found[0]);
-  facade->GetAllPlayingAudioSourcesByClipName("other", found);
-  EXPECT_TRUE(found.empty());
+  using Search = void (SoundFacade::*)(const std::string&, std::vector<engine::AudioSource*>&) const;
+  struct Case {
+    const char* name;
+    Search search;
+    const char* key;
+    bool oneShotInUse;
+    std::vector<engine::AudioSource*> expected;
+  };
+  const Case cases[] = {
+      {"by tag, idle one-shot pool: list kept, looping match appended", &SoundFacade::GetAllPlayingAudioSourcesByTag,
+       "engine", false, {stale, looping}},
+      {"by clip, idle one-shot pool, no match: list untouched", &SoundFacade::GetAllPlayingAudioSourcesByClipName,
+       "other", false, {stale}},
+      {"by tag, one-shot voice in use: list cleared first", &SoundFacade::GetAllPlayingAudioSourcesByTag, "engine",
+       true, {looping}},
+      {"by clip, one-shot voice in use, no match: list cleared", &SoundFacade::GetAllPlayingAudioSourcesByClipName,
+       "other", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.oneShotInUse && UsedVoices() == 0) {
+      ASSERT_NE(facade->PlayOneShotSFX("QUIET", 2.0f, nullptr, "ui"), nullptr);
+    }
+    std::vector<engine::AudioSource*> found{stale};
+    (facade->*c.search)(c.key, found);
+    EXPECT_EQ(found, c.expected);
+  }
 }
 
 TEST_F(SoundVoiceTest, ListenerFollowsTheNewestTargetUntilItIsDestroyed) {

@@ -113,7 +113,7 @@ TEST_F(StartupComponentsTest, StartUpJobsOfTheSmallComponentsEndInThePassTheySta
   EXPECT_TRUE(facade->_pHasFinished());
 }
 
-TEST_F(StartupComponentsTest, ValidateUrlKeepsLocalNamesInsideTheDataFolder) {
+TEST_F(StartupComponentsTest, ValidateUrlAppendsRelativePathsAndRefusesThoseThatLeaveTheDataFolder) {
   engine::Paths::SetContentPath("/opt/ware%20house/content");
   BootParams::ResetForTests();
   EXPECT_EQ(BootParams::FULL_DATA_PATH(), "file:///opt/ware%20house/content");
@@ -127,12 +127,20 @@ TEST_F(StartupComponentsTest, ValidateUrlKeepsLocalNamesInsideTheDataFolder) {
       {"http%3A%2F%2Fexample.org", "http://example.org"},
       {"../prefs.sqlite", ""},
       {"%2E%2E%2Fprefs.sqlite", ""},
-      {"sub/file.txt", ""},
+      {"sub/file.txt", "file:///opt/ware house/content/sub/file.txt"},
+      {"sub%2Fdeeper/a%20b.txt", "file:///opt/ware house/content/sub/deeper/a b.txt"},
+      {"./file.txt", "file:///opt/ware house/content/./file.txt"},
+      {"sub..name/x..txt", "file:///opt/ware house/content/sub..name/x..txt"},
+      {"", "file:///opt/ware house/content/"},
+      {"sub/../../prefs.sqlite", ""},
+      {"sub/..", ""},
       {"..\\file.txt", ""},
+      {"sub\\..\\..\\file.txt", ""},
       {"/etc/passwd", ""},
+      {"%2Fetc%2Fpasswd", ""},
+      {"\\server\\share", ""},
       {"C:file", ""},
       {"..", ""},
-      {"", ""},
       {"bad%2", ""},
       {"bad%zzname", ""},
       {"nul%00byte", ""},

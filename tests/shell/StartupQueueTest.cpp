@@ -28,12 +28,11 @@ class StartupQueueTest : public engine::testing::EngineTest {
   }
 
   // The facade as a scene holds it; fields are set before it wakes.
-  InitialisationFacade* MakeFacade(bool orderByNumberPrefix = false, float timeLimit = 30.0f, bool traces = false) {
+  InitialisationFacade* MakeFacade(bool orderByNumberPrefix = false, bool traces = false) {
     GameObject* object = GameObject::Create("Startup");
     object->SetActive(false);
     _facade = object->AddComponent<InitialisationFacade>();
     _facade->_orderByNumberPrefix = orderByNumberPrefix;
-    _facade->_startUpTimeLimitSecs = timeLimit;
     _facade->_writeTraces = traces;
     object->SetActive(true);
     return _facade;
@@ -159,7 +158,7 @@ TEST_F(StartupQueueTest, WithoutJobsTheQueueHasFinishedButNeverFires) {
 }
 
 TEST_F(StartupQueueTest, RefusedStartIsOfferedAgainEachPassAndTracedOnEveryAttempt) {
-  MakeFacade(false, 30.0f, /*traces=*/true);
+  MakeFacade(false, /*traces=*/true);
   ScriptedJob* a = AddJob("A", Script{2, 1});
   StepFrames(2);
   EXPECT_EQ(a->starts, 2);
@@ -179,7 +178,7 @@ TEST_F(StartupQueueTest, RefusedStartIsOfferedAgainEachPassAndTracedOnEveryAttem
 }
 
 TEST_F(StartupQueueTest, TracesCarryTheRealTimeWhenOn) {
-  MakeFacade(false, 30.0f, /*traces=*/true);
+  MakeFacade(false, /*traces=*/true);
   AddJob("Sound");
   StepFrame(0.5);
   for (const char* text : {"Added new init job [Sound]", "Checking for un-assigned children.", "Starting job 'Sound'",
@@ -296,54 +295,28 @@ TEST_F(StartupQueueTest, DependencyAddedAfterFinishingWarnsAndChangesNothing) {
   EXPECT_EQ(a->_pInitialisationState(), InitialisationState::FINISHED);
 }
 
-TEST_F(StartupQueueTest, TimeLimitNamesStalledJobsAndFiresFinished) {
-  MakeFacade(false, /*timeLimit=*/5.0f);
+TEST_F(StartupQueueTest, ASlowJobIsWaitedForWithNoTimeOutOfTheQueue) {
+  // A job that takes minutes (a bundle download on a slow line) holds the
+  // finished event back and is never given up on; when it ends, the event
+  // fires once.
+  MakeFacade();
   AddJob("Fine");
-  AddJob("Stuck", Script{0, -1});
-  GameObject* r1Object = GameObject::Create("R1");
-  r1Object->SetActive(false);
-  auto* r1 = r1Object->AddComponent<ScriptedJob>();
-  ScriptedJob* r2 = AddJob("R2", {}, {r1});
-  r1->_initDepends.emplace_back(r2);
-  r1Object->transform()->SetParent(_facade->transform());
-  r1Object->SetActive(true);
-
+  ScriptedJob* slow = AddJob("Download", Script{0, -1});
+  ScriptedJob* after = AddJob("AfterDownload", {}, {slow});
   int calls = 0;
   _facade->_pOnFinished().Add([&] { ++calls; });
-  StepFrame();
-  EXPECT_TRUE(log().Contains(LogType::Error, "ring"));
-  EXPECT_TRUE(log().Contains(LogType::Error, "'R1'"));
-  StepSeconds(4.8);
+  StepSeconds(300, 0.5);
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(_facade->_pHasFinished());
-  StepSeconds(0.5);
+  EXPECT_EQ(after->starts, 0);
+  EXPECT_EQ(_facade->UnfinishedJobNames(), (std::vector<std::string>{"Download", "AfterDownload"}));
+  EXPECT_FALSE(log().Contains(LogType::Error, "Download"));
+
+  slow->script.updatesToFinish = slow->updates + 1;
+  StepFrames(4);
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(_facade->_pHasFinished());
-  EXPECT_TRUE(log().Contains(LogType::Error, "Start-up did not finish within 5.000 secs"));
-  EXPECT_TRUE(log().Contains(LogType::Error, "'Stuck' (RUNNING)"));
-  EXPECT_TRUE(log().Contains(LogType::Error, "'R2' (WAITING_TO_START)"));
-  EXPECT_FALSE(log().Contains(LogType::Error, "'Fine'"));
-  StepSeconds(10);
-  EXPECT_EQ(calls, 1);
-
-  // A later round still ends, although the jobs given up on never finish.
-  int later = 0;
-  _facade->_pOnFinished().Add([&] { ++later; });
-  AddJob("Later");
-  EXPECT_FALSE(_facade->_pHasFinished());
-  StepFrame();
-  EXPECT_EQ(later, 1);
-  EXPECT_EQ(calls, 1);
-}
-
-TEST_F(StartupQueueTest, ZeroTimeLimitWaitsForEver) {
-  MakeFacade(false, 0.0f);
-  AddJob("Stuck", Script{0, -1});
-  int calls = 0;
-  _facade->_pOnFinished().Add([&] { ++calls; });
-  StepSeconds(120, 0.5);
-  EXPECT_EQ(calls, 0);
-  EXPECT_FALSE(_facade->_pHasFinished());
+  EXPECT_EQ(after->_pInitialisationState(), InitialisationState::FINISHED);
 }
 
 TEST_F(StartupQueueTest, JobWithoutAFacadeIsNotQueued) {
