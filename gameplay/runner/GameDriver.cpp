@@ -8,7 +8,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/extensions/GeometryExtensions.h"
+#include "foundation/singletons/Facades.h"
 #include "shell/input/BGUIInputBlocker.h"
+#include "shell/screens/ScreenFacade.h"
 
 GameDriver::GameDriver(std::shared_ptr<engine::ManualClock> clock, std::shared_ptr<engine::SimulatedInput> input)
     : _clock(std::move(clock)), _input(std::move(input)) {}
@@ -44,12 +46,17 @@ engine::Vector2 GameDriver::ScreenCentreOf(const engine::ui::Button& button) {
   return {rect.x + rect.width / 2, rect.y + rect.height / 2};
 }
 
-// As a person does, the press waits for the screens to stop animating: the
-// screen manager holds all UI input while a screen tweens in or out.
+bool GameDriver::ScreensSettled() {
+  const ScreenFacade* facade = Facades<ScreenFacade>::Instance();
+  return !VeltoEngine::BGUIInputBlocker::_pIsInputBlocked() && !(facade && facade->_pIsAnyScreenTweening());
+}
+
+// As a person does, the press waits for the screens to stop animating and
+// for any hold on the UI's input to lift.
 bool GameDriver::Press(const engine::ui::Button* button) {
   if (!engine::IsPresent(button) || !button->isActiveAndEnabled()) return false;
   const engine::Ref<engine::ui::Button> pressed = const_cast<engine::ui::Button*>(button);
-  if (!StepUntil([] { return !VeltoEngine::BGUIInputBlocker::_pIsInputBlocked(); }, SCREEN_SETTLE_FRAME_LIMIT)) return false;
+  if (!StepUntil(ScreensSettled, SCREEN_SETTLE_FRAME_LIMIT)) return false;
   if (!pressed || !pressed->isActiveAndEnabled()) return false;
   _input->Tap(ScreenCentreOf(*pressed));
   StepFrame();

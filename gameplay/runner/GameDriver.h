@@ -41,6 +41,8 @@ class GameDriver {
 
   // The centre of a button's rectangle in screen pixels.
   static engine::Vector2 ScreenCentreOf(const engine::ui::Button& button);
+  // No screen is tweening in or out and nothing holds the UI's input.
+  static bool ScreensSettled();
 
  private:
   std::shared_ptr<engine::ManualClock> _clock;

@@ -123,9 +123,9 @@ class GameFlowTest : public engine::testing::EngineTest {
     _driver->StepFrame();
   }
 
-  // Until no screen is animating (UI input is held meanwhile).
+  // Until no screen is animating and nothing holds the UI's input.
   void SettleScreens() {
-    ASSERT_TRUE(StepUntil([] { return !VeltoEngine::BGUIInputBlocker::_pIsInputBlocked(); }));
+    ASSERT_TRUE(StepUntil(GameDriver::ScreensSettled));
   }
   void StepFrames(int frames) {
     for (int i = 0; i < frames; ++i) _driver->StepFrame();

@@ -64,7 +64,7 @@ class GameScreensScreenshotTest : public GameFlowTest {
   }
   // Screens animate in and out; the pictures are of screens at rest.
   void Settle() {
-    ASSERT_TRUE(StepUntil([] { return !VeltoEngine::BGUIInputBlocker::_pIsInputBlocked(); }));
+    ASSERT_TRUE(StepUntil(GameDriver::ScreensSettled));
     StepFrames(2);
   }
 

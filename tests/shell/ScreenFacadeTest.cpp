@@ -125,10 +125,10 @@ TEST_F(ScreenFacadeTest, EscapeReachesTheTopOverlayOnlyAndCanBeSwitchedOff) {
 }
 
 // An overlay destroyed while its flow is in use: the flow ends and goes back
-// to the pool, input is no longer blocked, and the main screen is current.
+// to the pool, no transition is left running, and the main screen is current.
 class DestroyedOverlayTest : public ScreenFacadeTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(DestroyedOverlayTest, EndsItsFlowAndUnblocksInput) {
+TEST_P(DestroyedOverlayTest, EndsItsFlowAndGivesItBack) {
   const bool whileAnimatingIn = GetParam();
   RecordingScreen* overlay = Overlay("Popup", 10);
   FakeTweener* tweener = AddTweener(overlay);
@@ -142,12 +142,12 @@ TEST_P(DestroyedOverlayTest, EndsItsFlowAndUnblocksInput) {
     StepFrames(2);
     ASSERT_EQ(facade->_pCurrentScreen(), overlay);
   }
-  EXPECT_EQ(VeltoEngine::BGUIInputBlocker::_pIsInputBlocked(), whileAnimatingIn);
+  EXPECT_EQ(facade->_pIsAnyScreenTweening(), whileAnimatingIn);
   EXPECT_EQ(facade->_pFreeScreenFlowCount(), freeFlows - 1);
 
   engine::Destroy(overlay->gameObject());
   StepFrames(2);
-  EXPECT_FALSE(VeltoEngine::BGUIInputBlocker::_pIsInputBlocked());
+  EXPECT_FALSE(facade->_pIsAnyScreenTweening());
   EXPECT_EQ(facade->_pFreeScreenFlowCount(), freeFlows);
   EXPECT_EQ(facade->_pActiveScreenFlows().size(), 1u);
   EXPECT_EQ(ended, 1);
