@@ -8,55 +8,20 @@
 
 #include <gtest/gtest.h>
 
-#include "../engine/RenderGlSupport.h"
-#include "GameFlowSupport.h"
+#include "GameWindowSupport.h"
 #include "engine/render/Image.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/window/Display.h"
 #include "foundation/extensions/GeometryExtensions.h"
-#include "shell/input/BGUIInputBlocker.h"
 
 namespace gameflow {
 namespace {
 
-struct ScreenRect {
-  int left, bottom, right, top;
-};
+using ScreenRect = PixelRect;
 
-class GameScreensScreenshotTest : public GameFlowTest {
+class GameScreensScreenshotTest : public GameWindowTest {
  protected:
-  void SetUp() override {
-    GameFlowTest::SetUp();
-    engine::DisplayOptions options;
-    options.mode = engine::EDisplayMode::WINDOW;
-    options.width = 1280;
-    options.height = 720;
-    options.vsync = false;
-    if (!engine::Display::Open(options)) GTEST_SKIP() << "no display: " << engine::Display::statusLine();
-    engine::testing::PinGlDriverLibraries();
-  }
-  void TearDown() override {
-    engine::Display::Close();
-    GameFlowTest::TearDown();
-  }
-
-  engine::Image Capture(const std::string& name) {
-    const auto folder = std::filesystem::path(WAREHOUSE_TEST_HELPERS_DIR) / "screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / name).string();
-    std::filesystem::remove(path);
-    bool written = false;
-    const engine::EventToken token =
-        engine::ScreenCapture::captured().Add([&](const std::string&, bool ok) { written = written || ok; });
-    engine::ScreenCapture::CaptureScreenshot(path);
-    StepFrames(2);
-    engine::ScreenCapture::captured().Remove(token);
-    EXPECT_TRUE(written) << path;
-    return engine::ImageFile::Load(path);
-  }
-
   static ScreenRect RectOf(const engine::Component& c) {
     const engine::Rect r =
         Extensions::GetScreenSpaceRect(c.gameObject()->GetComponent<engine::ui::RectTransform>());
@@ -68,19 +33,6 @@ class GameScreensScreenshotTest : public GameFlowTest {
     StepFrames(2);
   }
 
-  // Pixels within `tolerance` of the colour (0..1) in the rectangle.
-  static int CountNear(const engine::Image& image, const ScreenRect& r, const engine::Color& c, int tolerance) {
-    int count = 0;
-    for (int y = r.bottom; y < r.top; ++y)
-      for (int x = r.left; x < r.right; ++x) {
-        const uint8_t* p = image.At(x, y);
-        if (std::abs(p[0] - static_cast<int>(c.r * 255)) <= tolerance &&
-            std::abs(p[1] - static_cast<int>(c.g * 255)) <= tolerance &&
-            std::abs(p[2] - static_cast<int>(c.b * 255)) <= tolerance)
-          ++count;
-      }
-    return count;
-  }
   // The middle of a star picture: inside the five-pointed star's inner pentagon.
   static ScreenRect StarCore(const ScreenRect& r) {
     const int w = r.right - r.left, h = r.top - r.bottom;
