@@ -196,18 +196,6 @@ void JsonData::Add(JsonPtr value) {
   a->push_back(std::move(value));
 }
 
-void JsonData::Reserve(int count) {
-  if (count < 0) return;
-  if (auto* o = std::get_if<ObjectValue>(&_value)) {
-    o->entries.reserve(static_cast<size_t>(count));
-    return;
-  }
-  if (IsNone()) _value.emplace<ArrayValue>();
-  auto* a = std::get_if<ArrayValue>(&_value);
-  if (!a) WrongKind("Reserve", GetJsonType());
-  a->reserve(static_cast<size_t>(count));
-}
-
 void JsonData::RemoveAt(int index) {
   if (auto* o = std::get_if<ObjectValue>(&_value)) {
     EntryAt(index);  // range check

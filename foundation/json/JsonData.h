@@ -114,9 +114,6 @@ class JsonData {
   void Add(JsonPtr value);
   void RemoveAt(int index);
   void Clear();
-  // Makes room for `count` entries of an object or elements of an array (a
-  // none node becomes an empty array), so that filling it allocates once.
-  void Reserve(int count);
   const std::vector<JsonPtr>& Elements() const { return Require<ArrayValue>("Elements"); }
 
   // The text form: a string's text, a number's decimal text, "true"/"false",

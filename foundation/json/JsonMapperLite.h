@@ -24,6 +24,9 @@ class JsonMapperLite {
   // whose start token was just read.
   static void parseArray(JsonReader& reader, JsonPtr& arrayRoot);
 
+ private:
+  // The node of a scalar or null token, or of the container it starts.
+  static JsonPtr ReadNode(JsonReader& reader);
 };
 
 }  // namespace VeltoEngine
