@@ -15,3 +15,7 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The JSON benchmark's second baseline (header-only).
+if(WAREHOUSE_BENCH)
+  pkg_check_modules(RAPIDJSON REQUIRED IMPORTED_TARGET RapidJSON)
+endif()
