@@ -10,11 +10,6 @@
 // Goals, over the pairs' ratios: the game's median frame at most 1.5 times
 // the minimal program's, its 99th percentile at most 2 times, and the game
 // window's peak memory at most 40 MB above the minimal program's.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,6 +20,7 @@
 #include <vector>
 
 #include "bench/support/BenchGoal.h"
+#include "bench/support/ChildPeakMemory.h"
 #include "bench/support/MeshDump.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Paths.h"
@@ -146,30 +142,6 @@ int PlayInWindow(const std::string& secondsFile, const std::string& meshFile) {
   return bench::WriteSeconds(secondsFile, seconds) && dumped ? 0 : 1;
 }
 
-// Runs a program to its end, its output to `log`; its peak resident memory
-// in MB, or a negative number when it did not end well.
-double RunForPeakMegabytes(const std::vector<std::string>& command, const std::string& log) {
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    std::vector<char*> args;
-    for (const std::string& a : command) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out >= 0) {
-      dup2(out, STDOUT_FILENO);
-      dup2(out, STDERR_FILENO);
-    }
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 struct Side {
   std::vector<double> medians, p99s, peaks;
 };
@@ -204,13 +176,14 @@ int main(int argc, char** argv) {
     const bool minimalFirst = pair % 2 == 1;
     double gamePeak = -1, minimalPeak = -1;
     auto runGame = [&] {
-      gamePeak = RunForPeakMegabytes({argv[0], "--play", gameSeconds, meshes}, gameLog);
+      gamePeak = bench::RunForPeakMegabytes({argv[0], "--play", gameSeconds, meshes}, gameLog,
+                                            bench::ChildOutput::STDOUT_AND_STDERR);
       if (gamePeak >= 0 && frames == 0) frames = bench::ReadSeconds(gameSeconds).size();
     };
     auto runMinimal = [&] {
-      minimalPeak = RunForPeakMegabytes(
+      minimalPeak = bench::RunForPeakMegabytes(
           {MINIMAL, meshes, std::to_string(frames), std::to_string(WIDTH), std::to_string(HEIGHT), minimalSeconds},
-          minimalLog);
+          minimalLog, bench::ChildOutput::STDOUT_AND_STDERR);
     };
     if (minimalFirst) {
       runMinimal();

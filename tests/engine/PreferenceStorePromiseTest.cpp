@@ -12,18 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "PreferenceStoreTestSupport.h"
-#include "engine/core/Application.h"
-#include "engine/testing/ChildProcess.h"
+#include "PreferenceStoreProcessSupport.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using engine::LogType;
-using engine::PreferenceStore;
-using engine::testing::ChildProcess;
-using engine::testing::HelperProgram;
-using prefs_test::RawDatabase;
+using namespace prefs_test::process;
 
 class PreferenceStorePromise : public prefs_test::PreferenceStoreTest {
  protected:

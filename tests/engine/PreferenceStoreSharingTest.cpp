@@ -4,18 +4,11 @@
 #include <filesystem>
 #include <string>
 
-#include "PreferenceStoreTestSupport.h"
-#include "engine/core/Application.h"
-#include "engine/testing/ChildProcess.h"
+#include "PreferenceStoreProcessSupport.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using engine::LogType;
-using engine::PreferenceStore;
-using engine::testing::ChildProcess;
-using engine::testing::HelperProgram;
-using prefs_test::RawDatabase;
+using namespace prefs_test::process;
 
 size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
+#include "LevelSceneSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneManager.h"
-#include "engine/testing/EngineTest.h"
 #include "gameplay/forklift/ForkLift.h"
 #include "gameplay/hazards/CollapseController.h"
 #include "gameplay/hazards/ExplosiveBox.h"
@@ -28,22 +28,7 @@ float Distance(const engine::Vector3& a, const engine::Vector3& b) {
   return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-class GameRulesTest : public engine::testing::EngineTest {
- protected:
-  GameController& Load(const char* level) {
-    clock().Advance(10);  // real time well past every cooldown's start
-    engine::SceneManager::LoadScene(level);
-    StepFrame();
-    EXPECT_TRUE(GameController::_pExists());
-    return *GameController::_pInstance();
-  }
-  template <typename T>
-  static T* Named(const std::string& name) {
-    for (T* t : engine::FindObjectsOfType<T>())
-      if (t->GetName() == name) return t;
-    return nullptr;
-  }
-};
+class GameRulesTest : public levelscene::LevelSceneTest {};
 
 // At time scale 1 the reach is sqrt(12), about 3.46 units, from the carry
 // point or from the forklift's own position: a stack within reach of

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "LevelSceneSupport.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
@@ -24,22 +25,7 @@ namespace {
 
 using EGameState = GameController::EGameState;
 
-class LevelObjectsTest : public engine::testing::EngineTest {
- protected:
-  GameController& Load(const char* level) {
-    clock().Advance(10);  // real time well past every cooldown's start
-    engine::SceneManager::LoadScene(level);
-    StepFrame();
-    EXPECT_TRUE(GameController::_pExists());
-    return *GameController::_pInstance();
-  }
-  template <typename T>
-  static T* Named(const std::string& name) {
-    for (T* t : engine::FindObjectsOfType<T>())
-      if (t->GetName() == name) return t;
-    return nullptr;
-  }
-};
+class LevelObjectsTest : public levelscene::LevelSceneTest {};
 
 TEST_F(LevelObjectsTest, GameOverAndAShownCompletionAreFinal) {
   GameController& controller = Load("ZerkLevel1");
