@@ -310,11 +310,7 @@ void ForkLift::StateCollideShelves() {
 
 void ForkLift::StateCollideForkLift() {
   const engine::Vector3 push = Normalised(transform()->position() - _collisionPoint);
-  if (engine::Rigidbody* body = _body.Get()) {
-    body->SetUseGravity(true);
-    body->AddForce(push * COLLISION_FORCE, engine::EForceMode::IMPULSE);
-    body->AddTorque(push * COLLISION_TORQUE, engine::EForceMode::IMPULSE);
-  }
+  ThrowAndTumble(push, COLLISION_FORCE, COLLISION_TORQUE);
   if (GameController::_pExists()) {
     GameController* controller = GameController::_pInstance();
     controller->DoCameraShake();
@@ -359,6 +355,20 @@ void ForkLift::StateControlSpin() {
   });
   if (GameSound::IsHeld(_engineAudioSource)) GameSound::Resume(_engineAudioSource);
   if (GameSound::IsHeld(_spinAudioSource)) GameSound::Stop(_spinAudioSource);
+}
+
+// The forklift's position lies on the floor, below any contact point, so a
+// push straight from the contact would point into the floor; the floor then
+// takes the whole blow and stops the turn with it. Only the horizontal part
+// throws, and the torque about that horizontal axis rolls the forklift over.
+void ForkLift::ThrowAndTumble(const engine::Vector3& direction, float impulse, float torqueImpulse) {
+  engine::Rigidbody* body = _body.Get();
+  if (!body) return;
+  const engine::Vector3 along = Normalised({direction.x, 0, direction.z});
+  body->SetUseGravity(true);
+  body->SetConstraints(engine::ERigidbodyConstraints::NONE);
+  body->AddForce(along * impulse, engine::EForceMode::IMPULSE);
+  body->AddTorque(along * torqueImpulse, engine::EForceMode::IMPULSE);
 }
 
 void ForkLift::ActivateRagDoll() {
