@@ -357,10 +357,11 @@ void ForkLift::StateControlSpin() {
   if (GameSound::IsHeld(_spinAudioSource)) GameSound::Stop(_spinAudioSource);
 }
 
-// The forklift's position lies on the floor, below any contact point, so a
-// push straight from the contact would point into the floor; the floor then
-// takes the whole blow and stops the turn with it. Only the horizontal part
-// throws, and the torque about that horizontal axis rolls the forklift over.
+// A push taken from a contact point mostly slants down (the forklift's
+// position is its base on the floor, an explosive box's centre sits low); the
+// floor would take that blow and its contacts would stop the turn in the same
+// step. Only the horizontal part throws, and the torque about that horizontal
+// axis rolls the forklift over.
 void ForkLift::ThrowAndTumble(const engine::Vector3& direction, float impulse, float torqueImpulse) {
   engine::Rigidbody* body = _body.Get();
   if (!body) return;
