@@ -310,11 +310,7 @@ void ForkLift::StateCollideShelves() {
 
 void ForkLift::StateCollideForkLift() {
   const engine::Vector3 push = Normalised(transform()->position() - _collisionPoint);
-  if (engine::Rigidbody* body = _body.Get()) {
-    body->SetUseGravity(true);
-    body->AddForce(push * COLLISION_FORCE, engine::EForceMode::IMPULSE);
-    body->AddTorque(push * COLLISION_TORQUE, engine::EForceMode::IMPULSE);
-  }
+  ThrowAndTumble(push, COLLISION_FORCE, COLLISION_TORQUE);
   if (GameController::_pExists()) {
     GameController* controller = GameController::_pInstance();
     controller->DoCameraShake();
@@ -359,6 +355,21 @@ void ForkLift::StateControlSpin() {
   });
   if (GameSound::IsHeld(_engineAudioSource)) GameSound::Resume(_engineAudioSource);
   if (GameSound::IsHeld(_spinAudioSource)) GameSound::Stop(_spinAudioSource);
+}
+
+// A push taken from a contact point mostly slants down (the forklift's
+// position is its base on the floor, an explosive box's centre sits low); the
+// floor would take that blow and its contacts would stop the turn in the same
+// step. Only the horizontal part throws, and the torque about that horizontal
+// axis rolls the forklift over.
+void ForkLift::ThrowAndTumble(const engine::Vector3& direction, float impulse, float torqueImpulse) {
+  engine::Rigidbody* body = _body.Get();
+  if (!body) return;
+  const engine::Vector3 along = Normalised({direction.x, 0, direction.z});
+  body->SetUseGravity(true);
+  body->SetConstraints(engine::ERigidbodyConstraints::NONE);
+  body->AddForce(along * impulse, engine::EForceMode::IMPULSE);
+  body->AddTorque(along * torqueImpulse, engine::EForceMode::IMPULSE);
 }
 
 void ForkLift::ActivateRagDoll() {

@@ -75,6 +75,9 @@ class ForkLift final : public engine::Behaviour {
   void SetLineDrawer(LineDrawer* lineDrawer);
   void ToggleSelectionRing(bool isActive);
   void ActivateRagDoll();
+  // Throws the forklift along the floor in `direction`'s horizontal part and
+  // tumbles it about that axis (gravity on, rotation freed).
+  void ThrowAndTumble(const engine::Vector3& direction, float impulse, float torqueImpulse);
   void ReleaseBoxes();
   void UnLoad(Conveyor* conveyor);
   void StopAllAudioSources();

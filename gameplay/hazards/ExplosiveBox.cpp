@@ -31,16 +31,14 @@ void ExplosiveBox::OnCollisionEnter(const engine::Collision& collision) {
   ForkLift* forkLift = other->GetComponentInParent<ForkLift>();
   if (!forkLift) return;
   Explode();
-  if (engine::Rigidbody* forkLiftBody = forkLift->GetComponent<engine::Rigidbody>()) {
+  if (forkLift->GetComponent<engine::Rigidbody>()) {
     forkLift->ActivateRagDoll();
     const engine::Vector3 point =
         collision.contactCount() > 0 ? collision.GetContact(0).point : forkLift->transform()->position();
     const engine::Vector3 away = point - transform()->position();
     // From the contact point towards the box's centre.
     const engine::Vector3 push = glm::dot(away, away) > 0 ? -glm::normalize(away) : engine::Vector3(0, 0, 0);
-    forkLiftBody->SetUseGravity(true);
-    forkLiftBody->AddForce(push * COLLISION_FORCE, engine::EForceMode::IMPULSE);
-    forkLiftBody->AddTorque(push * COLLISION_TORQUE, engine::EForceMode::IMPULSE);
+    forkLift->ThrowAndTumble(push, COLLISION_FORCE, COLLISION_TORQUE);
   }
   // The level ends whenever a forklift sets a box off, body or not.
   if (GameController::_pExists())

@@ -34,11 +34,14 @@ class CrashOnScreenTest : public handdrawing::HandDrawingTest {
   }
 };
 
-// Thrown at most 20 units a second (a third of a unit a frame), and at rest
-// within five seconds, inside the level's bounds and above the floor.
+// Thrown at most 20 units a second (a third of a unit a frame), every thrown
+// forklift visibly tipped over (not just slid), and at rest within five
+// seconds, inside the level's bounds and above the floor.
 TEST_F(CrashOnScreenTest, CrashedForkliftsAndRobotsTumbleAndComeToRestOnTheFloor) {
   constexpr float MOST_SPEED = 20.0f;
   constexpr float AT_REST = 0.05f;
+  constexpr float THROWN = 1.0f;
+  constexpr float VISIBLE_TILT_DEGREES = 10.0f;
   const struct {
     int level;
     const char* file;
@@ -72,6 +75,15 @@ TEST_F(CrashOnScreenTest, CrashedForkliftsAndRobotsTumbleAndComeToRestOnTheFloor
 
     const std::vector<engine::Rigidbody*> bodies = Bodies();
     ASSERT_FALSE(bodies.empty());
+    // Each forklift's own body: its fastest speed and its largest tilt.
+    struct Watched {
+      engine::Rigidbody* body;
+      float fastest = 0;
+      float tiltDegrees = 0;
+    };
+    std::vector<Watched> forkLifts;
+    for (ForkLift* forkLift : engine::FindObjectsOfType<ForkLift>())
+      if (auto* body = forkLift->GetComponent<engine::Rigidbody>()) forkLifts.push_back({body});
     float fastest = 0;
     float fastestAtEnd = 0;
     const int frames = static_cast<int>(5.0 / GameDriver::FRAME_SECONDS);
@@ -82,8 +94,21 @@ TEST_F(CrashOnScreenTest, CrashedForkliftsAndRobotsTumbleAndComeToRestOnTheFloor
         fastest = std::max(fastest, speed);
         if (frame == frames - 1) fastestAtEnd = std::max(fastestAtEnd, speed);
       }
+      for (Watched& w : forkLifts) {
+        w.fastest = std::max(w.fastest, w.body->isKinematic() ? 0.0f : Length(w.body->velocity()));
+        const engine::Vector3 up = w.body->transform()->rotation() * engine::Vector3(0, 1, 0);
+        const float tilt = std::acos(std::clamp(up.y / Length(up), -1.0f, 1.0f)) * 180.0f / 3.14159265f;
+        w.tiltDegrees = std::max(w.tiltDegrees, tilt);
+      }
     }
-    EXPECT_GT(fastest, 1.0f) << "something was thrown";
+    EXPECT_GT(fastest, THROWN) << "something was thrown";
+    int thrownForkLifts = 0;
+    for (const Watched& w : forkLifts) {
+      if (w.fastest <= THROWN) continue;
+      ++thrownForkLifts;
+      EXPECT_GT(w.tiltDegrees, VISIBLE_TILT_DEGREES) << w.body->gameObject()->GetName() << " slid without tumbling";
+    }
+    EXPECT_GT(thrownForkLifts, 0) << "a forklift was thrown";
     EXPECT_LE(fastest, MOST_SPEED);
     EXPECT_LT(fastestAtEnd, AT_REST);
     for (const engine::Rigidbody* body : bodies) {

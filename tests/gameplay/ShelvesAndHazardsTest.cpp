@@ -165,8 +165,8 @@ TEST_F(ShelvesAndHazardsTest, ABrushWobblesNearbyPiecesWithoutEndingTheLevel) {
 }
 
 // A box that touches shelving brings it down without going off and stays
-// armed; a forklift sets it off once, is thrown towards the box's centre,
-// the nearest shelving falls and the level ends; a second forklift on the
+// armed; a forklift sets it off once, is thrown along the floor towards the
+// box's centre and turned over, the nearest shelving falls and the level ends; a second forklift on the
 // spent box does nothing.
 TEST_F(ShelvesAndHazardsTest, TheExplosiveBoxCollapsesShelvingItTouchesAndExplodesOnceUnderAForkLift) {
   GameController& game = Load("ZerkLevel5");
@@ -199,7 +199,8 @@ TEST_F(ShelvesAndHazardsTest, TheExplosiveBoxCollapsesShelvingItTouchesAndExplod
   EXPECT_EQ(game._pGameOverCause(), "EXPLOSIVE");
   EXPECT_FALSE(CollapseController::_pInstance()->_pIsCollapsing());
   EXPECT_GT(pushed.x - v.x, 1.0f) << "pushed from the contact point towards the box's centre (+x)";
-  EXPECT_LT(pushed.y - v.y, -1.0f);
+  EXPECT_NEAR(pushed.y - v.y, 0.0f, 1e-3f) << "thrown along the floor, not into it";
+  EXPECT_GT(forkLiftBody->angularVelocity().x, 1.0f) << "turned over about the push (+x), rotation freed";
   StepSeconds(1.0);
   for (const ShelfPart* part : south) EXPECT_TRUE(Fallen(part)) << part->GetName();
 
