@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "engine/core/Component.h"
 #include "engine/core/StackTrace.h"
 #include "engine/core/Time.h"
-#include "engine/reflect/TypeInfo.h"
 #endif
 
 #include "engine/core/Event.h"
@@ -109,6 +109,7 @@ void ObjectTable::Clear() {
 }  // namespace engine
 
 #if WAREHOUSE_CHECKED_HANDLES
+namespace engine {
 namespace {
 
 // Enough deaths to name any handle a frame or two old; the bound keeps long
@@ -140,11 +141,12 @@ std::string HandleTypeFromSignature(const char* signature) {
 
 void ObjectTable::RecordDeath(const Object* object) {
   Obituary record;
-  record.name = object->GetName();
+  // A component goes by its scene object's name.
+  const auto* component = dynamic_cast<const Component*>(object);
+  record.name = component ? component->GetName() : object->GetName();
   // Inside ~Object the dynamic type is already Object; a Destroy() call
   // (the usual way) still sees the full type.
-  const TypeInfo* info = object->GetTypeInfo();
-  record.typeName = info ? info->fullName : Demangled(typeid(*object).name());
+  record.typeName = Demangled(typeid(*object).name());
   record.instanceId = object->GetInstanceID();
   record.frame = Time::frameCount();
   const uint64_t key = HandleKey(object->Handle());
@@ -185,4 +187,5 @@ void StopOnStaleDereference(const ObjectHandle& handle, const char* handleSignat
 }
 
 }  // namespace detail
+}  // namespace engine
 #endif

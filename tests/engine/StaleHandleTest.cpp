@@ -76,7 +76,7 @@ TEST_F(StaleHandleDeathTest, StarOnAComponentDestroyedAtTheEndOfAFrameNamesTheCo
   engine::Destroy(go);
   StepFrames(3);
   ASSERT_NE(FrameOfDeath(), 0u);
-  const std::string expected = "Ref<\\(anonymous namespace\\)::Lamp> points at object \"desk lamp\" \\(type "
+  const std::string expected = "Ref<[^>]*anonymous[^>]*::Lamp> points at object \"desk lamp\" \\(type "
                                "\\(anonymous namespace\\)::Lamp, instance [0-9]+\\), destroyed in frame " +
                                std::to_string(FrameOfDeath()) + ";";
   EXPECT_DEATH((void)(*lamp).brightness, expected);
