@@ -9,6 +9,8 @@ endif()
 if(WAREHOUSE_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Checked handles and other debug-only checks stay on in this build.
+  add_compile_definitions(WAREHOUSE_SANITIZE=1)
 endif()
 
 # Every subsystem library is linked whole into executables so that the

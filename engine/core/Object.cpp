@@ -2,6 +2,18 @@
 
 #include <atomic>
 
+#if WAREHOUSE_CHECKED_HANDLES
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "engine/core/Component.h"
+#include "engine/core/StackTrace.h"
+#include "engine/core/Time.h"
+#endif
+
 #include "engine/core/Event.h"
 #include "engine/core/Lifecycle.h"
 
@@ -54,6 +66,9 @@ void ObjectTable::Unregister(Object* object) {
   ++slot.generation;
   if (slot.generation == 0) slot.generation = 1;
   _freeSlots.push_back(h.index);
+#if WAREHOUSE_CHECKED_HANDLES
+  RecordDeath(object);
+#endif
   object->_alive = false;
   --_liveCount;
   if (slot.owned) _garbage.push_back(std::move(slot.owned));
@@ -92,3 +107,85 @@ void ObjectTable::Clear() {
 }
 
 }  // namespace engine
+
+#if WAREHOUSE_CHECKED_HANDLES
+namespace engine {
+namespace {
+
+// Enough deaths to name any handle a frame or two old; the bound keeps long
+// runs from growing without end.
+constexpr size_t kObituaryLimit = 1 << 16;
+
+uint64_t HandleKey(ObjectHandle handle) { return (uint64_t{handle.index} << 32) | handle.generation; }
+
+std::string Demangled(const char* name) {
+  int status = 0;
+  char* plain = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  std::string text = (status == 0 && plain) ? plain : name;
+  std::free(plain);
+  return text;
+}
+
+// "Forklift" out of "... HandleSignature() [with T = Forklift]".
+std::string HandleTypeFromSignature(const char* signature) {
+  std::string text = signature;
+  const std::string marker = "T = ";
+  const size_t start = text.find(marker);
+  if (start == std::string::npos) return text;
+  const size_t from = start + marker.size();
+  const size_t end = text.find_first_of(";]", from);
+  return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+}  // namespace
+
+void ObjectTable::RecordDeath(const Object* object) {
+  Obituary record;
+  // A component goes by its scene object's name.
+  const auto* component = dynamic_cast<const Component*>(object);
+  record.name = component ? component->GetName() : object->GetName();
+  // Inside ~Object the dynamic type is already Object; a Destroy() call
+  // (the usual way) still sees the full type.
+  record.typeName = Demangled(typeid(*object).name());
+  record.instanceId = object->GetInstanceID();
+  record.frame = Time::frameCount();
+  const uint64_t key = HandleKey(object->Handle());
+  if (_obituaries.insert_or_assign(key, std::move(record)).second) _obituaryOrder.push_back(key);
+  while (_obituaryOrder.size() > kObituaryLimit) {
+    _obituaries.erase(_obituaryOrder.front());
+    _obituaryOrder.pop_front();
+  }
+}
+
+const ObjectTable::Obituary* ObjectTable::FindObituary(ObjectHandle handle) const {
+  auto found = _obituaries.find(HandleKey(handle));
+  return found == _obituaries.end() ? nullptr : &found->second;
+}
+
+namespace detail {
+
+void StopOnStaleDereference(const ObjectHandle& handle, const char* handleSignature) {
+  const std::string handleType = HandleTypeFromSignature(handleSignature);
+  const ObjectTable::Obituary* record = ObjectTable::Get().FindObituary(handle);
+  if (record) {
+    std::fprintf(stderr,
+                 "Stale handle dereferenced: Ref<%s> points at object \"%s\" (type %s, instance %lld), "
+                 "destroyed in frame %llu; this is frame %llu\n",
+                 handleType.c_str(), record->name.c_str(), record->typeName.c_str(),
+                 static_cast<long long>(record->instanceId), static_cast<unsigned long long>(record->frame),
+                 static_cast<unsigned long long>(Time::frameCount()));
+  } else {
+    std::fprintf(stderr,
+                 "Stale handle dereferenced: Ref<%s> (slot %u, generation %u) points at an object destroyed "
+                 "long ago or never made; this is frame %llu\n",
+                 handleType.c_str(), handle.index, handle.generation,
+                 static_cast<unsigned long long>(Time::frameCount()));
+  }
+  std::fprintf(stderr, "%s\n", CaptureStackTrace(1).c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace detail
+}  // namespace engine
+#endif

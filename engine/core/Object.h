@@ -1,15 +1,40 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
+
+// Debug and sanitizer builds stop on a dereferenced stale handle with the
+// object's name, type and the frame it died in; release builds keep the
+// plain lookup (a dead handle reads as null) at no extra cost.
+#if !defined(NDEBUG) || defined(WAREHOUSE_SANITIZE)
+#define WAREHOUSE_CHECKED_HANDLES 1
+#else
+#define WAREHOUSE_CHECKED_HANDLES 0
+#endif
 
 namespace engine {
 
 class Object;
 struct TypeInfo;
+struct ObjectHandle;
+
+namespace detail {
+// Prints what the handle pointed at and where it died, then aborts.
+// `handleSignature` is HandleSignature<T>(), naming the handle's type.
+[[noreturn]] void StopOnStaleDereference(const ObjectHandle& handle, const char* handleSignature);
+
+// The compiler's signature of this function names T; unlike typeid it needs
+// no complete type, so any Ref<T> can report its type.
+template <typename T>
+const char* HandleSignature() {
+  return __PRETTY_FUNCTION__;
+}
+}  // namespace detail
 
 // A weak, untyped handle to an engine object: its table slot and the
 // generation of that slot. It reads as dead once the object is destroyed.
@@ -80,8 +105,10 @@ class Ref {
     Object* o = _handle.Get();
     return o ? static_cast<T*>(o) : nullptr;
   }
-  T* operator->() const { return Get(); }
-  T& operator*() const { return *Get(); }
+  // Dereferencing a handle to a destroyed object is a fault; in checked
+  // builds it stops with a message instead of handing out null.
+  T* operator->() const { return Checked(); }
+  T& operator*() const { return *Checked(); }
   explicit operator bool() const { return _handle.IsAlive(); }
 
   ObjectHandle Handle() const { return _handle; }
@@ -98,6 +125,14 @@ class Ref {
   }
 
  private:
+  T* Checked() const {
+    T* object = Get();
+#if WAREHOUSE_CHECKED_HANDLES
+    if (object == nullptr && _handle.IsSet()) detail::StopOnStaleDereference(_handle, detail::HandleSignature<T>());
+#endif
+    return object;
+  }
+
   ObjectHandle _handle;
 };
 
@@ -140,6 +175,19 @@ class ObjectTable {
   }
   size_t PendingGarbage() const { return _garbage.size(); }
 
+#if WAREHOUSE_CHECKED_HANDLES
+  // What a destroyed object was, kept so that a stale handle can say so.
+  struct Obituary {
+    std::string name;
+    std::string typeName;
+    int64_t instanceId = 0;
+    uint64_t frame = 0;
+  };
+  // The record of the object the handle pointed at, or null when it is not
+  // known (the handle never pointed at an object, or its record is too old).
+  const Obituary* FindObituary(ObjectHandle handle) const;
+#endif
+
  private:
   friend class Object;
   struct Slot {
@@ -156,6 +204,12 @@ class ObjectTable {
   std::vector<std::unique_ptr<Object>> _garbage;
   size_t _liveCount = 0;
   int64_t _nextInstanceId = 1;
+#if WAREHOUSE_CHECKED_HANDLES
+  void RecordDeath(const Object* object);
+  // The most recent deaths by handle, oldest dropped first past a bound.
+  std::unordered_map<uint64_t, Obituary> _obituaries;
+  std::deque<uint64_t> _obituaryOrder;
+#endif
 };
 
 inline Object* ObjectHandle::Get() const { return ObjectTable::Get().Lookup(*this); }
