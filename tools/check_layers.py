@@ -54,6 +54,8 @@ LIBRARIES = [
     ("libbacktrace", "libbacktrace", r"^backtrace(-supported)?\.h$", ENGINE_ONLY),
     ("GTest", "GoogleTest", r"^(gtest|gmock)/", ENGINE_ONLY),
     ("benchmark", "Google Benchmark", r"^benchmark/", ENGINE_ONLY),
+    # The JSON benchmark's baseline; no code folder includes it.
+    ("RAPIDJSON", "RapidJSON", r"^rapidjson/", ENGINE_ONLY),
     ("glm", "glm", r"^glm/", EVERYWHERE),
     ("nlohmann_json", "nlohmann::json", r"^nlohmann/", EVERYWHERE),
     ("PUGIXML", "pugixml", r"^pugixml\.hpp$|^pugiconfig\.hpp$", EVERYWHERE),
