@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/text/AsciiText.h"
 #include "foundation/json/JsonExtensions.h"
 #include "foundation/json/JsonMapperLite.h"
 #include "foundation/json/JsonNumbers.h"
@@ -16,28 +18,125 @@ constexpr const char* LOG_TAG = "[JsonExtensions] ";
 
 namespace Numbers = VeltoEngine::JsonNumbers;
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
+using engine::text::EqualsIgnoreCase;
 
 // The child of `parent` under `key` when `parent` is an object holding one.
 JsonPtr ChildOf(const JsonPtr& parent, std::string_view key) {
   if (!parent || !parent->IsObject()) return nullptr;
   return parent->Get(key);
+}
+
+// How each number type takes the JSON forms: from a whole number, from a
+// double (the range ends included, NaN refused) and from a text.
+template <typename T>
+struct NumberForm;
+
+template <>
+struct NumberForm<int32_t> {
+  static bool FromWhole(int64_t v, int32_t& out) {
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+  }
+  static bool FromDouble(double v, int32_t& out) {
+    // A NaN fails both comparisons.
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+  }
+  static std::optional<int32_t> FromText(std::string_view text) { return Numbers::ParseInt32(text); }
+};
+
+template <>
+struct NumberForm<int64_t> {
+  static bool FromWhole(int64_t v, int64_t& out) {
+    out = v;
+    return true;
+  }
+  static bool FromDouble(double v, int64_t& out) {
+    constexpr double LIMIT = 9223372036854775808.0;  // 2^63, the upper end included
+    if (!(v >= -LIMIT && v <= LIMIT)) return false;
+    // 2^63 itself has no int64 form: it gives the largest long.
+    out = v >= LIMIT ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(v);
+    return true;
+  }
+  static std::optional<int64_t> FromText(std::string_view text) { return Numbers::ParseInt64(text); }
+};
+
+template <>
+struct NumberForm<uint64_t> {
+  // Whole numbers give their 64-bit two's-complement bits: -1 is the largest.
+  static bool FromWhole(int64_t v, uint64_t& out) {
+    out = static_cast<uint64_t>(v);
+    return true;
+  }
+  static bool FromDouble(double v, uint64_t& out) {
+    constexpr double LIMIT = 18446744073709551616.0;  // 2^64, the upper end included
+    if (!(v >= 0.0 && v <= LIMIT)) return false;
+    out = v >= LIMIT ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(v);
+    return true;
+  }
+  static std::optional<uint64_t> FromText(std::string_view text) { return Numbers::ParseUInt64(text); }
+};
+
+template <>
+struct NumberForm<float> {
+  static bool FromDouble(double v, float& out) {
+    constexpr double LIMIT = 3.4028234663852886e38;  // the largest float
+    if (!(v >= -LIMIT && v <= LIMIT)) return false;
+    out = static_cast<float>(v);
+    return true;
+  }
+  static std::optional<float> FromText(std::string_view text) { return Numbers::ParseFloat(text); }
+};
+
+template <>
+struct NumberForm<double> {
+  static bool FromDouble(double v, double& out) {
+    out = v;
+    return true;
+  }
+  static std::optional<double> FromText(std::string_view text) { return Numbers::ParseDouble(text); }
+};
+
+template <typename T>
+bool FromText(const JsonPtr& data, T& result) {
+  const std::optional<T> v = NumberForm<T>::FromText(data->GetString());
+  if (!v) return false;
+  result = *v;
+  return true;
+}
+
+// An integer read: `result` is 0 unless it succeeds.
+template <typename T>
+bool ReadInteger(const JsonPtr& data, T& result, bool allowDouble, bool allowString, bool allowBool) {
+  result = 0;
+  if (!data) return false;
+  switch (data->GetJsonType()) {
+    case EJsonType::INT: return NumberForm<T>::FromWhole(data->GetInt(), result);
+    case EJsonType::LONG: return NumberForm<T>::FromWhole(data->GetLong(), result);
+    case EJsonType::DOUBLE: return allowDouble && NumberForm<T>::FromDouble(data->GetDouble(), result);
+    case EJsonType::STRING: return allowString && FromText(data, result);
+    case EJsonType::BOOLEAN:
+      if (!allowBool) return false;
+      result = data->GetBoolean() ? 1 : 0;
+      return true;
+    default: return false;
+  }
+}
+
+// A real read: whole numbers always convert; `result` is 0 unless it succeeds.
+template <typename T>
+bool ReadReal(const JsonPtr& data, T& result, bool allowString) {
+  result = 0;
+  if (!data) return false;
+  switch (data->GetJsonType()) {
+    case EJsonType::INT: result = static_cast<T>(data->GetInt()); return true;
+    case EJsonType::LONG: result = static_cast<T>(data->GetLong()); return true;
+    case EJsonType::DOUBLE: return NumberForm<T>::FromDouble(data->GetDouble(), result);
+    case EJsonType::STRING: return allowString && FromText(data, result);
+    default: return false;
+  }
 }
 }  // namespace
 
@@ -160,7 +259,7 @@ bool TryGetBoolValue(const JsonPtr& data, bool& result, bool allowString, bool a
       return true;
     case EJsonType::STRING: {
       if (!allowString) return false;
-      const std::string_view text = TrimBlanks(data->GetString());
+      const std::string_view text = engine::text::Trim(data->GetString());
       if (EqualsIgnoreCase(text, "true") || EqualsIgnoreCase(text, "false")) {
         result = EqualsIgnoreCase(text, "true");
         return true;
@@ -181,205 +280,57 @@ bool TryGetBoolValue(const JsonPtr& data, bool& result, bool allowString, bool a
 }
 
 bool TryGetIntValue(const JsonPtr& data, int32_t& result, bool allowDouble, bool allowString, bool allowBool) {
-  result = 0;
-  if (!data) return false;
-  switch (data->GetJsonType()) {
-    case EJsonType::INT: result = data->GetInt(); return true;
-    case EJsonType::LONG: {
-      const int64_t v = data->GetLong();
-      if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-      result = static_cast<int32_t>(v);
-      return true;
-    }
-    case EJsonType::DOUBLE: {
-      const double v = data->GetDouble();
-      // A NaN fails both comparisons.
-      if (!allowDouble || !(v >= -2147483648.0 && v <= 2147483647.0)) return false;
-      result = static_cast<int32_t>(v);
-      return true;
-    }
-    case EJsonType::STRING: {
-      if (!allowString) return false;
-      const auto v = Numbers::ParseInt32(data->GetString());
-      if (!v) return false;
-      result = *v;
-      return true;
-    }
-    case EJsonType::BOOLEAN:
-      if (!allowBool) return false;
-      result = data->GetBoolean() ? 1 : 0;
-      return true;
-    default: return false;
-  }
+  return ReadInteger(data, result, allowDouble, allowString, allowBool);
 }
 
 bool TryGetLongValue(const JsonPtr& data, int64_t& result, bool allowDouble, bool allowString, bool allowBool) {
-  result = 0;
-  if (!data) return false;
-  switch (data->GetJsonType()) {
-    case EJsonType::INT: result = data->GetInt(); return true;
-    case EJsonType::LONG: result = data->GetLong(); return true;
-    case EJsonType::DOUBLE: {
-      constexpr double LIMIT = 9223372036854775808.0;  // 2^63, the upper end included
-      const double v = data->GetDouble();
-      if (!allowDouble || !(v >= -LIMIT && v <= LIMIT)) return false;
-      // 2^63 itself has no int64 form: it gives the largest long.
-      result = v >= LIMIT ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(v);
-      return true;
-    }
-    case EJsonType::STRING: {
-      if (!allowString) return false;
-      const auto v = Numbers::ParseInt64(data->GetString());
-      if (!v) return false;
-      result = *v;
-      return true;
-    }
-    case EJsonType::BOOLEAN:
-      if (!allowBool) return false;
-      result = data->GetBoolean() ? 1 : 0;
-      return true;
-    default: return false;
-  }
+  return ReadInteger(data, result, allowDouble, allowString, allowBool);
 }
 
 bool TryGetULongValue(const JsonPtr& data, uint64_t& result, bool allowDouble, bool allowString, bool allowBool) {
-  result = 0;
-  if (!data) return false;
-  switch (data->GetJsonType()) {
-    // Integers give their 64-bit two's-complement bits: -1 is the largest.
-    case EJsonType::INT: result = static_cast<uint64_t>(static_cast<int64_t>(data->GetInt())); return true;
-    case EJsonType::LONG: result = static_cast<uint64_t>(data->GetLong()); return true;
-    case EJsonType::DOUBLE: {
-      constexpr double LIMIT = 18446744073709551616.0;  // 2^64, the upper end included
-      const double v = data->GetDouble();
-      if (!allowDouble || !(v >= 0.0 && v <= LIMIT)) return false;
-      result = v >= LIMIT ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(v);
-      return true;
-    }
-    case EJsonType::STRING: {
-      if (!allowString) return false;
-      const auto v = Numbers::ParseUInt64(data->GetString());
-      if (!v) return false;
-      result = *v;
-      return true;
-    }
-    case EJsonType::BOOLEAN:
-      if (!allowBool) return false;
-      result = data->GetBoolean() ? 1 : 0;
-      return true;
-    default: return false;
-  }
+  return ReadInteger(data, result, allowDouble, allowString, allowBool);
 }
 
-bool TryGetFloatValue(const JsonPtr& data, float& result, bool allowString) {
-  result = 0;
-  if (!data) return false;
-  switch (data->GetJsonType()) {
-    case EJsonType::INT: result = static_cast<float>(data->GetInt()); return true;
-    case EJsonType::LONG: result = static_cast<float>(data->GetLong()); return true;
-    case EJsonType::DOUBLE: {
-      constexpr double LIMIT = 3.4028234663852886e38;  // the largest float
-      const double v = data->GetDouble();
-      if (!(v >= -LIMIT && v <= LIMIT)) return false;
-      result = static_cast<float>(v);
-      return true;
-    }
-    case EJsonType::STRING: {
-      if (!allowString) return false;
-      const auto v = Numbers::ParseFloat(data->GetString());
-      if (!v) return false;
-      result = *v;
-      return true;
-    }
-    default: return false;
-  }
-}
+bool TryGetFloatValue(const JsonPtr& data, float& result, bool allowString) { return ReadReal(data, result, allowString); }
 
 bool TryGetDoubleValue(const JsonPtr& data, double& result, bool allowString) {
-  result = 0;
-  if (!data) return false;
-  switch (data->GetJsonType()) {
-    case EJsonType::INT: result = data->GetInt(); return true;
-    case EJsonType::LONG: result = static_cast<double>(data->GetLong()); return true;
-    case EJsonType::DOUBLE: result = data->GetDouble(); return true;
-    case EJsonType::STRING: {
-      if (!allowString) return false;
-      const auto v = Numbers::ParseDouble(data->GetString());
-      if (!v) return false;
-      result = *v;
-      return true;
-    }
-    default: return false;
-  }
+  return ReadReal(data, result, allowString);
 }
 
+// A missing child is a missing node: each value read clears `result` and
+// fails on one.
 bool TryGetStringChildValue(const JsonPtr& parentData, std::string_view childKey, std::string& result,
                             bool allowNonString) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result.clear();
-    return false;
-  }
-  return TryGetStringValue(child, result, allowNonString);
+  return TryGetStringValue(ChildOf(parentData, childKey), result, allowNonString);
 }
 
 bool TryGetBoolChildValue(const JsonPtr& parentData, std::string_view childKey, bool& result, bool allowString,
                           bool allowInt) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result = false;
-    return false;
-  }
-  return TryGetBoolValue(child, result, allowString, allowInt);
+  return TryGetBoolValue(ChildOf(parentData, childKey), result, allowString, allowInt);
 }
 
 bool TryGetIntChildValue(const JsonPtr& parentData, std::string_view childKey, int32_t& result, bool allowDouble,
                          bool allowString, bool allowBool) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result = 0;
-    return false;
-  }
-  return TryGetIntValue(child, result, allowDouble, allowString, allowBool);
+  return TryGetIntValue(ChildOf(parentData, childKey), result, allowDouble, allowString, allowBool);
 }
 
 bool TryGetLongChildValue(const JsonPtr& parentData, std::string_view childKey, int64_t& result, bool allowDouble,
                           bool allowString, bool allowBool) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result = 0;
-    return false;
-  }
-  return TryGetLongValue(child, result, allowDouble, allowString, allowBool);
+  return TryGetLongValue(ChildOf(parentData, childKey), result, allowDouble, allowString, allowBool);
 }
 
 bool TryGetULongChildValue(const JsonPtr& parentData, std::string_view childKey, uint64_t& result,
                            bool allowDouble, bool allowString, bool allowBool) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result = 0;
-    return false;
-  }
-  return TryGetULongValue(child, result, allowDouble, allowString, allowBool);
+  return TryGetULongValue(ChildOf(parentData, childKey), result, allowDouble, allowString, allowBool);
 }
 
 bool TryGetFloatChildValue(const JsonPtr& parentData, std::string_view childKey, float& result, bool allowString) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result = 0;
-    return false;
-  }
-  return TryGetFloatValue(child, result, allowString);
+  return TryGetFloatValue(ChildOf(parentData, childKey), result, allowString);
 }
 
 bool TryGetDoubleChildValue(const JsonPtr& parentData, std::string_view childKey, double& result,
                             bool allowString) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result = 0;
-    return false;
-  }
-  return TryGetDoubleValue(child, result, allowString);
+  return TryGetDoubleValue(ChildOf(parentData, childKey), result, allowString);
 }
 
 }  // namespace Extensions
