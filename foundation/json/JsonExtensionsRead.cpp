@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "engine/core/Log.h"
 #include "engine/text/AsciiText.h"
@@ -26,82 +27,47 @@ JsonPtr ChildOf(const JsonPtr& parent, std::string_view key) {
   return parent->Get(key);
 }
 
-// How each number type takes the JSON forms: from a whole number, from a
-// double (the range ends included, NaN refused) and from a text.
+// A whole JSON number as T: in range for a signed type; for an unsigned one
+// its 64-bit two's-complement bits (-1 is the largest).
 template <typename T>
-struct NumberForm;
-
-template <>
-struct NumberForm<int32_t> {
-  static bool FromWhole(int64_t v, int32_t& out) {
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-    out = static_cast<int32_t>(v);
-    return true;
+bool FromWhole(int64_t v, T& out) {
+  if constexpr (std::is_signed_v<T>) {
+    if (v < std::numeric_limits<T>::lowest() || v > std::numeric_limits<T>::max()) return false;
   }
-  static bool FromDouble(double v, int32_t& out) {
-    // A NaN fails both comparisons.
-    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return false;
-    out = static_cast<int32_t>(v);
-    return true;
-  }
-  static std::optional<int32_t> FromText(std::string_view text) { return Numbers::ParseInt32(text); }
-};
+  out = static_cast<T>(v);
+  return true;
+}
 
-template <>
-struct NumberForm<int64_t> {
-  static bool FromWhole(int64_t v, int64_t& out) {
+// A JSON double as T, the ends of T's range included; a NaN fails both
+// comparisons. A 64-bit integer's largest value rounds up to 2^63 or 2^64 as
+// a double, which has no T form: it gives the largest T. A double is taken as
+// it is.
+template <typename T>
+bool FromDouble(double v, T& out) {
+  if constexpr (std::is_same_v<T, double>) {
     out = v;
     return true;
-  }
-  static bool FromDouble(double v, int64_t& out) {
-    constexpr double LIMIT = 9223372036854775808.0;  // 2^63, the upper end included
-    if (!(v >= -LIMIT && v <= LIMIT)) return false;
-    // 2^63 itself has no int64 form: it gives the largest long.
-    out = v >= LIMIT ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(v);
+  } else {
+    constexpr double LOWEST = static_cast<double>(std::numeric_limits<T>::lowest());
+    constexpr double HIGHEST = static_cast<double>(std::numeric_limits<T>::max());
+    if (!(v >= LOWEST && v <= HIGHEST)) return false;
+    out = (std::is_integral_v<T> && v >= HIGHEST) ? std::numeric_limits<T>::max() : static_cast<T>(v);
     return true;
   }
-  static std::optional<int64_t> FromText(std::string_view text) { return Numbers::ParseInt64(text); }
-};
+}
 
-template <>
-struct NumberForm<uint64_t> {
-  // Whole numbers give their 64-bit two's-complement bits: -1 is the largest.
-  static bool FromWhole(int64_t v, uint64_t& out) {
-    out = static_cast<uint64_t>(v);
-    return true;
-  }
-  static bool FromDouble(double v, uint64_t& out) {
-    constexpr double LIMIT = 18446744073709551616.0;  // 2^64, the upper end included
-    if (!(v >= 0.0 && v <= LIMIT)) return false;
-    out = v >= LIMIT ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(v);
-    return true;
-  }
-  static std::optional<uint64_t> FromText(std::string_view text) { return Numbers::ParseUInt64(text); }
-};
-
-template <>
-struct NumberForm<float> {
-  static bool FromDouble(double v, float& out) {
-    constexpr double LIMIT = 3.4028234663852886e38;  // the largest float
-    if (!(v >= -LIMIT && v <= LIMIT)) return false;
-    out = static_cast<float>(v);
-    return true;
-  }
-  static std::optional<float> FromText(std::string_view text) { return Numbers::ParseFloat(text); }
-};
-
-template <>
-struct NumberForm<double> {
-  static bool FromDouble(double v, double& out) {
-    out = v;
-    return true;
-  }
-  static std::optional<double> FromText(std::string_view text) { return Numbers::ParseDouble(text); }
-};
+template <typename T>
+std::optional<T> ParseNumber(std::string_view text) {
+  if constexpr (std::is_same_v<T, int32_t>) return Numbers::ParseInt32(text);
+  else if constexpr (std::is_same_v<T, int64_t>) return Numbers::ParseInt64(text);
+  else if constexpr (std::is_same_v<T, uint64_t>) return Numbers::ParseUInt64(text);
+  else if constexpr (std::is_same_v<T, float>) return Numbers::ParseFloat(text);
+  else return Numbers::ParseDouble(text);
+}
 
 template <typename T>
 bool FromText(const JsonPtr& data, T& result) {
-  const std::optional<T> v = NumberForm<T>::FromText(data->GetString());
+  const std::optional<T> v = ParseNumber<T>(data->GetString());
   if (!v) return false;
   result = *v;
   return true;
@@ -113,9 +79,9 @@ bool ReadInteger(const JsonPtr& data, T& result, bool allowDouble, bool allowStr
   result = 0;
   if (!data) return false;
   switch (data->GetJsonType()) {
-    case EJsonType::INT: return NumberForm<T>::FromWhole(data->GetInt(), result);
-    case EJsonType::LONG: return NumberForm<T>::FromWhole(data->GetLong(), result);
-    case EJsonType::DOUBLE: return allowDouble && NumberForm<T>::FromDouble(data->GetDouble(), result);
+    case EJsonType::INT: return FromWhole(data->GetInt(), result);
+    case EJsonType::LONG: return FromWhole(data->GetLong(), result);
+    case EJsonType::DOUBLE: return allowDouble && FromDouble(data->GetDouble(), result);
     case EJsonType::STRING: return allowString && FromText(data, result);
     case EJsonType::BOOLEAN:
       if (!allowBool) return false;
@@ -133,7 +99,7 @@ bool ReadReal(const JsonPtr& data, T& result, bool allowString) {
   switch (data->GetJsonType()) {
     case EJsonType::INT: result = static_cast<T>(data->GetInt()); return true;
     case EJsonType::LONG: result = static_cast<T>(data->GetLong()); return true;
-    case EJsonType::DOUBLE: return NumberForm<T>::FromDouble(data->GetDouble(), result);
+    case EJsonType::DOUBLE: return FromDouble(data->GetDouble(), result);
     case EJsonType::STRING: return allowString && FromText(data, result);
     default: return false;
   }
