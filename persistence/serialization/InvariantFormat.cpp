@@ -13,9 +13,9 @@ namespace VeltoEngine::InvariantFormat {
 namespace {
 
 using engine::text::EqualsIgnoreCase;
+using engine::text::IsAsciiWhiteSpace;
 using engine::text::Trim;
 
-using engine::text::IsAsciiWhiteSpace;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Splits an integer-style text into its sign and its digits.
