@@ -21,6 +21,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/platform/Paths.h"
+#include "engine/text/AsciiText.h"
 
 namespace engine {
 
@@ -77,13 +78,6 @@ void EnsureFrameHook() {
   c.hooked = true;
 }
 
-std::string Trim(std::string s) {
-  auto notSpace = [](unsigned char ch) { return !std::isspace(ch); };
-  s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
-  s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
-  return s;
-}
-
 bool IsHttpsUrl(const std::string& url) { return strncasecmp(url.c_str(), "https://", 8) == 0; }
 
 bool IsHttpUrl(const std::string& url) { return strncasecmp(url.c_str(), "http://", 7) == 0 || IsHttpsUrl(url); }
@@ -102,8 +96,8 @@ size_t WebRequest::ReceiveHeader(char* data, size_t size, size_t count, void* us
       r->_responseHeaders.clear();
       r->_responseHeaderList.clear();
     } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
-      std::string name = Trim(line.substr(0, colon));
-      std::string value = Trim(line.substr(colon + 1));
+      std::string name(text::Trim(std::string_view(line).substr(0, colon)));
+      std::string value(text::Trim(std::string_view(line).substr(colon + 1)));
       r->_responseHeaders.emplace(name, value);
       r->_responseHeaderList.emplace_back(std::move(name), std::move(value));
     }

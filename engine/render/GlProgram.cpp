@@ -1,61 +1,19 @@
 #include "engine/render/GlProgram.h"
 
-#include <vector>
+#include "engine/render/GlShaderBuild.h"
 
 namespace engine {
 
 namespace {
-GLuint Compile(GLenum kind, const std::string& source, std::string& error) {
-  GLuint shader = glCreateShader(kind);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, log.data());
-    error = std::string(kind == GL_VERTEX_SHADER ? "vertex stage: " : "fragment stage: ") + log.data();
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
+// The vertex inputs of the built-in shaders, bound to the renderer's buffer slots.
+constexpr GlAttributeBinding MESH_ATTRIBUTES[] = {{0, "aPosition"}, {1, "aNormal"}, {2, "aColor"}, {3, "aUV"}};
 }  // namespace
 
 GlProgram GlProgram::Build(const std::string& vertex, const std::string& fragment, std::string& error) {
   GlProgram p;
   p.failed = true;
-  const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
-  if (!vs) return p;
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return p;
-  }
-  const GLuint id = glCreateProgram();
-  glAttachShader(id, vs);
-  glAttachShader(id, fs);
-  glBindAttribLocation(id, 0, "aPosition");
-  glBindAttribLocation(id, 1, "aNormal");
-  glBindAttribLocation(id, 2, "aColor");
-  glBindAttribLocation(id, 3, "aUV");
-  glLinkProgram(id);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = GL_FALSE;
-  glGetProgramiv(id, GL_LINK_STATUS, &ok);
-  if (ok != GL_TRUE) {
-    GLint length = 0;
-    glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
-    std::vector<char> log(static_cast<size_t>(length > 0 ? length : 1), '\0');
-    glGetProgramInfoLog(id, length, nullptr, log.data());
-    error = std::string("link: ") + log.data();
-    glDeleteProgram(id);
-    return p;
-  }
+  const GLuint id = BuildGlProgram(vertex.c_str(), fragment.c_str(), MESH_ATTRIBUTES, error);
+  if (!id) return p;
   p.id = id;
   p.failed = false;
   GLint count = 0;

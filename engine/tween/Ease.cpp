@@ -1,9 +1,10 @@
 #include "engine/tween/Ease.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <numbers>
+
+#include "engine/text/AsciiText.h"
 
 namespace engine {
 
@@ -144,13 +145,6 @@ constexpr const char* NAMES[EASE_COUNT] = {
     "InBounce",   "OutBounce",  "InOutBounce",
 };
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 }  // namespace
 
 const char* EaseName(Ease ease) {
@@ -160,7 +154,7 @@ const char* EaseName(Ease ease) {
 
 bool ParseEase(std::string_view name, Ease& out) {
   for (int i = 0; i < EASE_COUNT; ++i) {
-    if (EqualsIgnoreCase(name, NAMES[i])) {
+    if (text::EqualsIgnoreCase(name, NAMES[i])) {
       out = static_cast<Ease>(i);
       return true;
     }

@@ -49,6 +49,7 @@ uint32_t DecodeUtf8(std::string_view text, size_t& i) {
 }
 
 void AppendUtf8(std::string& out, uint32_t cp) {
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = REPLACEMENT_CHARACTER;
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {

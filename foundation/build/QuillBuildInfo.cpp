@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StaticReset.h"
 #include "engine/render/Screen.h"
+#include "engine/text/AsciiText.h"
 #include "foundation/content/ContentAccess.h"
 
 namespace {
@@ -35,13 +36,7 @@ void Load() {
   QuillBuildInfo::Initialize(text ? *text : std::string());
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
+using engine::text::Trim;
 
 std::string Lower(std::string_view s) {
   std::string out(s);

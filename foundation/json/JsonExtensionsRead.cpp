@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 #include "engine/core/Log.h"
+#include "engine/text/AsciiText.h"
 #include "foundation/json/JsonExtensions.h"
 #include "foundation/json/JsonMapperLite.h"
 #include "foundation/json/JsonNumbers.h"
@@ -16,28 +19,90 @@ constexpr const char* LOG_TAG = "[JsonExtensions] ";
 
 namespace Numbers = VeltoEngine::JsonNumbers;
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
+using engine::text::EqualsIgnoreCase;
 
 // The child of `parent` under `key` when `parent` is an object holding one.
 JsonPtr ChildOf(const JsonPtr& parent, std::string_view key) {
   if (!parent || !parent->IsObject()) return nullptr;
   return parent->Get(key);
+}
+
+// A whole JSON number as T: in range for a signed type; for an unsigned one
+// its 64-bit two's-complement bits (-1 is the largest).
+template <typename T>
+bool FromWhole(int64_t v, T& out) {
+  if constexpr (std::is_signed_v<T>) {
+    if (v < std::numeric_limits<T>::lowest() || v > std::numeric_limits<T>::max()) return false;
+  }
+  out = static_cast<T>(v);
+  return true;
+}
+
+// A JSON double as T, the ends of T's range included; a NaN fails both
+// comparisons. A 64-bit integer's largest value rounds up to 2^63 or 2^64 as
+// a double, which has no T form: it gives the largest T. A double is taken as
+// it is.
+template <typename T>
+bool FromDouble(double v, T& out) {
+  if constexpr (std::is_same_v<T, double>) {
+    out = v;
+    return true;
+  } else {
+    constexpr double LOWEST = static_cast<double>(std::numeric_limits<T>::lowest());
+    constexpr double HIGHEST = static_cast<double>(std::numeric_limits<T>::max());
+    if (!(v >= LOWEST && v <= HIGHEST)) return false;
+    out = (std::is_integral_v<T> && v >= HIGHEST) ? std::numeric_limits<T>::max() : static_cast<T>(v);
+    return true;
+  }
+}
+
+template <typename T>
+std::optional<T> ParseNumber(std::string_view text) {
+  if constexpr (std::is_same_v<T, int32_t>) return Numbers::ParseInt32(text);
+  else if constexpr (std::is_same_v<T, int64_t>) return Numbers::ParseInt64(text);
+  else if constexpr (std::is_same_v<T, uint64_t>) return Numbers::ParseUInt64(text);
+  else if constexpr (std::is_same_v<T, float>) return Numbers::ParseFloat(text);
+  else return Numbers::ParseDouble(text);
+}
+
+template <typename T>
+bool FromText(const JsonPtr& data, T& result) {
+  const std::optional<T> v = ParseNumber<T>(data->GetString());
+  if (!v) return false;
+  result = *v;
+  return true;
+}
+
+// An integer read: `result` is 0 unless it succeeds.
+template <typename T>
+bool ReadInteger(const JsonPtr& data, T& result, bool allowDouble, bool allowString, bool allowBool) {
+  result = 0;
+  if (!data) return false;
+  switch (data->GetJsonType()) {
+    case EJsonType::INT: return FromWhole(data->GetInt(), result);
+    case EJsonType::LONG: return FromWhole(data->GetLong(), result);
+    case EJsonType::DOUBLE: return allowDouble && FromDouble(data->GetDouble(), result);
+    case EJsonType::STRING: return allowString && FromText(data, result);
+    case EJsonType::BOOLEAN:
+      if (!allowBool) return false;
+      result = data->GetBoolean() ? 1 : 0;
+      return true;
+    default: return false;
+  }
+}
+
+// A real read: whole numbers always convert; `result` is 0 unless it succeeds.
+template <typename T>
+bool ReadReal(const JsonPtr& data, T& result, bool allowString) {
+  result = 0;
+  if (!data) return false;
+  switch (data->GetJsonType()) {
+    case EJsonType::INT: result = static_cast<T>(data->GetInt()); return true;
+    case EJsonType::LONG: result = static_cast<T>(data->GetLong()); return true;
+    case EJsonType::DOUBLE: return FromDouble(data->GetDouble(), result);
+    case EJsonType::STRING: return allowString && FromText(data, result);
+    default: return false;
+  }
 }
 }  // namespace
 
@@ -160,7 +225,7 @@ bool TryGetBoolValue(const JsonPtr& data, bool& result, bool allowString, bool a
       return true;
     case EJsonType::STRING: {
       if (!allowString) return false;
-      const std::string_view text = TrimBlanks(data->GetString());
+      const std::string_view text = engine::text::Trim(data->GetString());
       if (EqualsIgnoreCase(text, "true") || EqualsIgnoreCase(text, "false")) {
         result = EqualsIgnoreCase(text, "true");
         return true;
@@ -181,205 +246,57 @@ bool TryGetBoolValue(const JsonPtr& data, bool& result, bool allowString, bool a
 }
 
 bool TryGetIntValue(const JsonPtr& data, int32_t& result, bool allowDouble, bool allowString, bool allowBool) {
-  result = 0;
-  if (!data) return false;
-  switch (data->GetJsonType()) {
-    case EJsonType::INT: result = data->GetInt(); return true;
-    case EJsonType::LONG: {
-      const int64_t v = data->GetLong();
-      if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-      result = static_cast<int32_t>(v);
-      return true;
-    }
-    case EJsonType::DOUBLE: {
-      const double v = data->GetDouble();
-      // A NaN fails both comparisons.
-      if (!allowDouble || !(v >= -2147483648.0 && v <= 2147483647.0)) return false;
-      result = static_cast<int32_t>(v);
-      return true;
-    }
-    case EJsonType::STRING: {
-      if (!allowString) return false;
-      const auto v = Numbers::ParseInt32(data->GetString());
-      if (!v) return false;
-      result = *v;
-      return true;
-    }
-    case EJsonType::BOOLEAN:
-      if (!allowBool) return false;
-      result = data->GetBoolean() ? 1 : 0;
-      return true;
-    default: return false;
-  }
+  return ReadInteger(data, result, allowDouble, allowString, allowBool);
 }
 
 bool TryGetLongValue(const JsonPtr& data, int64_t& result, bool allowDouble, bool allowString, bool allowBool) {
-  result = 0;
-  if (!data) return false;
-  switch (data->GetJsonType()) {
-    case EJsonType::INT: result = data->GetInt(); return true;
-    case EJsonType::LONG: result = data->GetLong(); return true;
-    case EJsonType::DOUBLE: {
-      constexpr double LIMIT = 9223372036854775808.0;  // 2^63, the upper end included
-      const double v = data->GetDouble();
-      if (!allowDouble || !(v >= -LIMIT && v <= LIMIT)) return false;
-      // 2^63 itself has no int64 form: it gives the largest long.
-      result = v >= LIMIT ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(v);
-      return true;
-    }
-    case EJsonType::STRING: {
-      if (!allowString) return false;
-      const auto v = Numbers::ParseInt64(data->GetString());
-      if (!v) return false;
-      result = *v;
-      return true;
-    }
-    case EJsonType::BOOLEAN:
-      if (!allowBool) return false;
-      result = data->GetBoolean() ? 1 : 0;
-      return true;
-    default: return false;
-  }
+  return ReadInteger(data, result, allowDouble, allowString, allowBool);
 }
 
 bool TryGetULongValue(const JsonPtr& data, uint64_t& result, bool allowDouble, bool allowString, bool allowBool) {
-  result = 0;
-  if (!data) return false;
-  switch (data->GetJsonType()) {
-    // Integers give their 64-bit two's-complement bits: -1 is the largest.
-    case EJsonType::INT: result = static_cast<uint64_t>(static_cast<int64_t>(data->GetInt())); return true;
-    case EJsonType::LONG: result = static_cast<uint64_t>(data->GetLong()); return true;
-    case EJsonType::DOUBLE: {
-      constexpr double LIMIT = 18446744073709551616.0;  // 2^64, the upper end included
-      const double v = data->GetDouble();
-      if (!allowDouble || !(v >= 0.0 && v <= LIMIT)) return false;
-      result = v >= LIMIT ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(v);
-      return true;
-    }
-    case EJsonType::STRING: {
-      if (!allowString) return false;
-      const auto v = Numbers::ParseUInt64(data->GetString());
-      if (!v) return false;
-      result = *v;
-      return true;
-    }
-    case EJsonType::BOOLEAN:
-      if (!allowBool) return false;
-      result = data->GetBoolean() ? 1 : 0;
-      return true;
-    default: return false;
-  }
+  return ReadInteger(data, result, allowDouble, allowString, allowBool);
 }
 
-bool TryGetFloatValue(const JsonPtr& data, float& result, bool allowString) {
-  result = 0;
-  if (!data) return false;
-  switch (data->GetJsonType()) {
-    case EJsonType::INT: result = static_cast<float>(data->GetInt()); return true;
-    case EJsonType::LONG: result = static_cast<float>(data->GetLong()); return true;
-    case EJsonType::DOUBLE: {
-      constexpr double LIMIT = 3.4028234663852886e38;  // the largest float
-      const double v = data->GetDouble();
-      if (!(v >= -LIMIT && v <= LIMIT)) return false;
-      result = static_cast<float>(v);
-      return true;
-    }
-    case EJsonType::STRING: {
-      if (!allowString) return false;
-      const auto v = Numbers::ParseFloat(data->GetString());
-      if (!v) return false;
-      result = *v;
-      return true;
-    }
-    default: return false;
-  }
-}
+bool TryGetFloatValue(const JsonPtr& data, float& result, bool allowString) { return ReadReal(data, result, allowString); }
 
 bool TryGetDoubleValue(const JsonPtr& data, double& result, bool allowString) {
-  result = 0;
-  if (!data) return false;
-  switch (data->GetJsonType()) {
-    case EJsonType::INT: result = data->GetInt(); return true;
-    case EJsonType::LONG: result = static_cast<double>(data->GetLong()); return true;
-    case EJsonType::DOUBLE: result = data->GetDouble(); return true;
-    case EJsonType::STRING: {
-      if (!allowString) return false;
-      const auto v = Numbers::ParseDouble(data->GetString());
-      if (!v) return false;
-      result = *v;
-      return true;
-    }
-    default: return false;
-  }
+  return ReadReal(data, result, allowString);
 }
 
+// A missing child is a missing node: each value read clears `result` and
+// fails on one.
 bool TryGetStringChildValue(const JsonPtr& parentData, std::string_view childKey, std::string& result,
                             bool allowNonString) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result.clear();
-    return false;
-  }
-  return TryGetStringValue(child, result, allowNonString);
+  return TryGetStringValue(ChildOf(parentData, childKey), result, allowNonString);
 }
 
 bool TryGetBoolChildValue(const JsonPtr& parentData, std::string_view childKey, bool& result, bool allowString,
                           bool allowInt) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result = false;
-    return false;
-  }
-  return TryGetBoolValue(child, result, allowString, allowInt);
+  return TryGetBoolValue(ChildOf(parentData, childKey), result, allowString, allowInt);
 }
 
 bool TryGetIntChildValue(const JsonPtr& parentData, std::string_view childKey, int32_t& result, bool allowDouble,
                          bool allowString, bool allowBool) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result = 0;
-    return false;
-  }
-  return TryGetIntValue(child, result, allowDouble, allowString, allowBool);
+  return TryGetIntValue(ChildOf(parentData, childKey), result, allowDouble, allowString, allowBool);
 }
 
 bool TryGetLongChildValue(const JsonPtr& parentData, std::string_view childKey, int64_t& result, bool allowDouble,
                           bool allowString, bool allowBool) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result = 0;
-    return false;
-  }
-  return TryGetLongValue(child, result, allowDouble, allowString, allowBool);
+  return TryGetLongValue(ChildOf(parentData, childKey), result, allowDouble, allowString, allowBool);
 }
 
 bool TryGetULongChildValue(const JsonPtr& parentData, std::string_view childKey, uint64_t& result,
                            bool allowDouble, bool allowString, bool allowBool) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result = 0;
-    return false;
-  }
-  return TryGetULongValue(child, result, allowDouble, allowString, allowBool);
+  return TryGetULongValue(ChildOf(parentData, childKey), result, allowDouble, allowString, allowBool);
 }
 
 bool TryGetFloatChildValue(const JsonPtr& parentData, std::string_view childKey, float& result, bool allowString) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result = 0;
-    return false;
-  }
-  return TryGetFloatValue(child, result, allowString);
+  return TryGetFloatValue(ChildOf(parentData, childKey), result, allowString);
 }
 
 bool TryGetDoubleChildValue(const JsonPtr& parentData, std::string_view childKey, double& result,
                             bool allowString) {
-  JsonPtr child = ChildOf(parentData, childKey);
-  if (!child) {
-    result = 0;
-    return false;
-  }
-  return TryGetDoubleValue(child, result, allowString);
+  return TryGetDoubleValue(ChildOf(parentData, childKey), result, allowString);
 }
 
 }  // namespace Extensions

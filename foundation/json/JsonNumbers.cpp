@@ -5,16 +5,12 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/text/AsciiText.h"
+
 namespace VeltoEngine::JsonNumbers {
 
 namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
+using engine::text::Trim;
 
 // Sign and magnitude of a decimal integer text; nothing on any other form or
 // when the magnitude does not fit 64 bits.

@@ -6,14 +6,14 @@
 #include <type_traits>
 
 #include "engine/reflect/TypeDesc.h"
+#include "engine/text/AsciiText.h"
 
 namespace VeltoEngine::EnumUtils {
 
 namespace detail {
 // A whole decimal number with an optional sign, blanks around it allowed.
 inline std::optional<int64_t> ReadWholeNumber(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  text = engine::text::Trim(text, " ");
   if (text.empty()) return std::nullopt;
   bool negative = false;
   if (text.front() == '+' || text.front() == '-') {

@@ -6,29 +6,17 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/text/AsciiText.h"
+
 namespace VeltoEngine::InvariantFormat {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+using engine::text::EqualsIgnoreCase;
+using engine::text::IsAsciiWhiteSpace;
+using engine::text::Trim;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Splits an integer-style text into its sign and its digits.
 bool SplitInteger(std::string_view text, bool& negative, std::string_view& digits) {
@@ -296,8 +284,8 @@ std::optional<DateTime> ParseDateTime(std::string_view text) {
   const size_t yearStart = i;
   if (!ReadNumber(text, i, 4, 4, year) || i - yearStart != 4) return std::nullopt;
   if (i < text.size()) {
-    if (!IsSpace(text[i])) return std::nullopt;
-    while (i < text.size() && IsSpace(text[i])) ++i;
+    if (!IsAsciiWhiteSpace(text[i])) return std::nullopt;
+    while (i < text.size() && IsAsciiWhiteSpace(text[i])) ++i;
     if (!ReadNumber(text, i, 1, 2, hour) || i >= text.size() || text[i++] != ':') return std::nullopt;
     if (!ReadNumber(text, i, 2, 2, minute)) return std::nullopt;
     if (i < text.size() && text[i] == ':') {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/ui/Utf8.h"
 
 namespace {
 
@@ -28,21 +29,7 @@ SimpleDataSerializer::SimpleDataSerializer(char32_t recordSeparator, char32_t pa
 
 std::string SimpleDataSerializer::SeparatorText(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  engine::ui::AppendUtf8(out, static_cast<uint32_t>(c));
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/text/AsciiText.h"
 #include "persistence/serialization/InvariantFormat.h"
 
 namespace VeltoEngine::ExpiryDateTimeText {
@@ -76,8 +77,7 @@ std::string Format(const DateTime& utc) {
 }
 
 std::optional<DateTime> Parse(std::string_view text, int utcOffsetMinutes) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  text = engine::text::Trim(text, engine::text::SPACE_AND_TAB);
   if (std::optional<DateTime> utc = ParseUtcForm(text)) return utc;
   std::optional<DateTime> local = ParseLocalForm(text);
   if (!local) return std::nullopt;

@@ -9,6 +9,7 @@
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 #include "engine/net/WebRequest.h"
+#include "engine/text/AsciiText.h"
 #include "persistence/serialization/InvariantFormat.h"
 
 ENGINE_REGISTER_TYPE(VeltoEngine::InternetTime) {
@@ -75,8 +76,7 @@ InternetTime* InternetTime::_pEnsureInstance() {
 }
 
 std::optional<DateTime> InternetTime::ParseHttpDate(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  text = engine::text::Trim(text, engine::text::SPACE_AND_TAB);
   // "ddd, dd MMM yyyy HH:mm:ss GMT" is exactly 29 characters.
   if (text.size() != 29) return std::nullopt;
   int dayName = -1, month = -1;

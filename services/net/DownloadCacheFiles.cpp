@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/text/AsciiText.h"
 #include "persistence/time/InternetTime.h"
 
 namespace VeltoEngine::DownloadCacheFiles {
@@ -19,12 +20,6 @@ namespace {
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
 }
 
 // Names and values go into the file as they are, except a line break: it
@@ -114,7 +109,7 @@ int64_t ParseCacheTimeoutSeconds(std::string_view cacheControl) {
       const size_t equals = part.find('=');
       // Exactly two pieces: one "=" only.
       if (equals == std::string_view::npos || part.find('=', equals + 1) != std::string_view::npos) continue;
-      const std::string_view number = Trim(part.substr(equals + 1));
+      const std::string_view number = engine::text::Trim(part.substr(equals + 1), engine::text::SPACE_AND_TAB);
       int32_t seconds = 0;
       const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), seconds);
       if (ec != std::errc() || end != number.data() + number.size()) seconds = 0;

@@ -1,8 +1,8 @@
 #include "services/social/Fakebook.h"
 
-#include <cctype>
 
 #include "engine/core/Log.h"
+#include "engine/text/AsciiText.h"
 #include "foundation/json/JsonExtensions.h"
 
 ENGINE_REGISTER_TYPE(VeltoEngine::Fakebook) {
@@ -14,14 +14,6 @@ ENGINE_REGISTER_TYPE(VeltoEngine::Fakebook) {
 namespace VeltoEngine {
 
 namespace {
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 // The member's text, or none when it is missing or not a text.
 std::optional<std::string> Text(const JsonPtr& object, const char* key) {
@@ -80,7 +72,7 @@ const Fakebook::User* Fakebook::FindUserById(const std::string& userId) const {
 
 const Fakebook::User* Fakebook::FindUserByName(const std::string& username) const {
   for (const User& user : _users)
-    if (EqualsIgnoringCase(user._name, username)) return &user;
+    if (engine::text::EqualsIgnoreCase(user._name, username)) return &user;
   return nullptr;
 }
 
@@ -99,7 +91,7 @@ void Fakebook::Login(const std::string& username) {
   if (username.empty()) return;
   _currUser.reset();
   for (size_t i = 0; i < _users.size(); ++i)
-    if (EqualsIgnoringCase(_users[i]._name, username)) {
+    if (engine::text::EqualsIgnoreCase(_users[i]._name, username)) {
       _currUser = i;
       break;
     }

@@ -9,6 +9,7 @@
 #include "engine/device/SystemInfo.h"
 #include "engine/device/Vibrator.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/text/AsciiText.h"
 
 namespace VeltoEngine {
 
@@ -26,14 +27,12 @@ std::vector<int> Vec(const std::array<int, N>& a) {
 
 // A decimal integer with optional blanks around it, or an exception.
 int ParseLevel(const std::string& text) {
-  size_t i = 0, end = text.size();
-  while (i < end && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  while (end > i && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-  if (i == end) throw std::invalid_argument("no API level");
+  const std::string_view digits = engine::text::Trim(text);
+  if (digits.empty()) throw std::invalid_argument("no API level");
   int value = 0;
-  for (size_t k = i; k < end; ++k) {
-    if (!std::isdigit(static_cast<unsigned char>(text[k]))) throw std::invalid_argument("API level is not a number");
-    value = value * 10 + (text[k] - '0');
+  for (const char c : digits) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) throw std::invalid_argument("API level is not a number");
+    value = value * 10 + (c - '0');
   }
   return value;
 }

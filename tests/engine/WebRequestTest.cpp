@@ -12,6 +12,7 @@
 #include "engine/net/WebRequest.h"
 #include "engine/platform/Paths.h"
 #include "engine/testing/EngineTest.h"
+#include "engine/testing/LoopbackHttpServer.h"
 
 namespace {
 
@@ -21,10 +22,9 @@ using engine::WebRequestResult;
 // A real HTTP server on loopback for the client to talk to.
 class WebRequestTest : public engine::testing::EngineTest {
  protected:
-  httplib::Server server;
-  std::thread thread;
-  int port = 0;
-  std::atomic<bool> release{false};
+  engine::testing::LoopbackHttpServer http;
+  httplib::Server& server = http.server;
+  std::atomic<bool>& release = http.release;
 
   void SetUp() override {
     EngineTest::SetUp();
@@ -95,18 +95,13 @@ class WebRequestTest : public engine::testing::EngineTest {
       res.set_header("X-Dup", "second");
       res.set_content("d", "text/plain");
     });
-    server.set_keep_alive_max_count(1);  // stop() then need not wait for idle connections
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    http.Start();
   }
   void TearDown() override {
-    release = true;
-    server.stop();
-    thread.join();
+    http.Stop();
     EngineTest::TearDown();
   }
-  std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
+  std::string Url(const std::string& path) { return http.Url(path); }
   static char Pattern(size_t at) { return static_cast<char>('a' + (at * 7 + at / 251) % 26); }
 
   // Steps frames until the request ends (real time: the server runs on a thread).

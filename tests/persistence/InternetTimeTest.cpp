@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/testing/LoopbackHttpServer.h"
 #include "persistence/time/InternetTime.h"
 #include "PersistenceTestSupport.h"
 
@@ -22,10 +23,9 @@ const DateTime SERVER_TIME = DateTime::Make(2023, 11, 14, 22, 13, 20, VeltoEngin
 
 class InternetTimeTest : public persistence_test::PersistenceTest {
  protected:
-  httplib::Server server;
-  std::thread thread;
-  int port = 0;
-  std::atomic<bool> release{false};
+  engine::testing::LoopbackHttpServer http;
+  httplib::Server& server = http.server;
+  std::atomic<bool>& release = http.release;
   std::atomic<bool> switchedToGood{false};
   std::atomic<int> requests{0};
   // However slow the machine, a held answer waits for the test (the cap only
@@ -82,19 +82,14 @@ class InternetTimeTest : public persistence_test::PersistenceTest {
         return !release && sink.write(chunk.data(), chunk.size());
       });
     });
-    server.set_keep_alive_max_count(1);
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    http.Start();
   }
   void TearDown() override {
-    release = true;
-    server.stop();
-    thread.join();
+    http.Stop();
     PersistenceTest::TearDown();
   }
 
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+  std::string Url(const std::string& path) const { return http.Url(path); }
 
   InternetTime* MakeClock(const std::string& path, EInitializeType initType = EInitializeType::AWAKE,
                           double timeout = 5) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -9,12 +7,14 @@
 #include <string>
 #include <thread>
 
+#include "engine/testing/LoopbackHttpServer.h"
+
 namespace services_test {
 
 // A real HTTP server on loopback with the routes the download tests need.
 // Handlers that hold a connection open end once `release` is set, so that
 // stopping the server never waits long.
-class LoopbackServer {
+class LoopbackServer : public engine::testing::LoopbackHttpServer {
  public:
   LoopbackServer() {
     server.Get("/ok", [this](const httplib::Request& req, httplib::Response& res) {
@@ -112,18 +112,11 @@ class LoopbackServer {
     };
     server.Get("/echo", echo);
     server.Post("/echo", echo);
-    server.set_keep_alive_max_count(1);
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Start();
   }
-  ~LoopbackServer() {
-    release = true;
-    server.stop();
-    thread.join();
-  }
+  // Stopped here, before the routes' state below goes.
+  ~LoopbackServer() { Stop(); }
 
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
   int Hits(const std::string& route) {
     std::lock_guard lock(mutex);
     return hits[route];
@@ -153,7 +146,6 @@ class LoopbackServer {
   std::string filesCacheControl = "max-age=3600";
   std::atomic<bool> cutShort{false};
   std::atomic<bool> partialThenOk{false};
-  std::atomic<bool> release{false};
 
  private:
   int Hit(const std::string& route) {
@@ -161,9 +153,6 @@ class LoopbackServer {
     return ++hits[route];
   }
 
-  httplib::Server server;
-  std::thread thread;
-  int port = 0;
   std::mutex mutex;
   std::map<std::string, int> hits;
 };

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/render/GlShaderBuild.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UiDrawList.h"
@@ -49,22 +50,6 @@ void main() {
   }
 }
 )";
-
-GLuint Compile(GLenum type, const char* source) {
-  const GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {0};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    Log::Error(std::string("[UiGlRenderer] Shader does not compile: ") + log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
 
 // The GL state the UI pass changes, put back afterwards.
 struct SavedState {
@@ -144,19 +129,11 @@ struct UiGlRenderer::Impl {
   }
 
   bool Create() {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      Log::Error("[UiGlRenderer] Shader program does not link");
+    // The shaders place their inputs themselves (layout locations).
+    std::string error;
+    program = BuildGlProgram(kVertexShader, kFragmentShader, {}, error);
+    if (!program) {
+      Log::Error("[UiGlRenderer] Shader program does not build: " + error);
       return false;
     }
     screenLocation = glGetUniformLocation(program, "uScreen");
