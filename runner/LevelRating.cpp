@@ -1,4 +1,4 @@
-#include "gameplay/runner/LevelRating.h"
+#include "runner/LevelRating.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,9 +23,9 @@
 #include "gameplay/level/LevelController.h"
 #include "gameplay/path/LineDrawer.h"
 #include "gameplay/rating/StarRating.h"
-#include "gameplay/runner/RunnerProcess.h"
 #include "gameplay/warehouse/Box.h"
 #include "gameplay/warehouse/BoxStack.h"
+#include "runner/RunnerProcess.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 #include "engine/scene/SceneManager.h"
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/level/LevelController.h"
-#include "gameplay/runner/RunnerProcess.h"
-#include "gameplay/runner/RunnerSession.h"
 #include "gameplay/tutorial/FtueController.h"
 #include "persistence/savedata/SaveDataFacade.h"
+#include "runner/RunnerProcess.h"
+#include "runner/RunnerSession.h"
 
 namespace {
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

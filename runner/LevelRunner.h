@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/runner/Solution.h"
+#include "runner/Solution.h"
 
 // Plays a level from a recorded solution at a fixed step of 1/60 s: loads
 // the level as the game would (from the boot scene on, pressing the title's

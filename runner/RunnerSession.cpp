@@ -1,4 +1,4 @@
-#include "gameplay/runner/RunnerSession.h"
+#include "runner/RunnerSession.h"
 
 #include <chrono>
 #include <cmath>
@@ -25,8 +25,8 @@
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/path/LineDrawer.h"
-#include "gameplay/runner/RunnerProcess.h"
-#include "gameplay/runner/SolutionPlayers.h"
+#include "runner/RunnerProcess.h"
+#include "runner/SolutionPlayers.h"
 #include "gameplay/screens/FastForwardButton.h"
 #include "gameplay/screens/ScreenInGame.h"
 #include "gameplay/tutorial/FtuePath.h"

@@ -1,4 +1,4 @@
-#include "gameplay/runner/Solution.h"
+#include "runner/Solution.h"
 
 #include <algorithm>
 #include <cmath>

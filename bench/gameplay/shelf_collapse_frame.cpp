@@ -32,8 +32,8 @@
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelServices.h"
-#include "gameplay/runner/LevelRunner.h"
-#include "gameplay/runner/Solution.h"
+#include "runner/LevelRunner.h"
+#include "runner/Solution.h"
 
 #include "bench/support/BenchGoal.h"
 #include "bench/support/RecordedBodies.h"

@@ -25,7 +25,7 @@
 #include "gameplay/frontend/ScreenFrontEnd.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelController.h"
-#include "gameplay/runner/GameDriver.h"
+#include "runner/GameDriver.h"
 #include "gameplay/screens/ScreenInGame.h"
 #include "gameplay/screens/ScreenOverlayGameOver.h"
 #include "gameplay/screens/ScreenOverlayLevelComplete.h"

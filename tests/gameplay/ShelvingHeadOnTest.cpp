@@ -16,7 +16,7 @@
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/hazards/CollapseController.h"
 #include "gameplay/hazards/ShelfPart.h"
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "gameplay/level/GameController.h"
 #include "gameplay/forklift/ForkLift.h"
 #include "gameplay/warehouse/Box.h"
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
