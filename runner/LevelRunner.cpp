@@ -19,7 +19,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string LevelRunner::Outcome::ToLine(const std::string& extraFields) const {
   std::string line = "outcome: {\"level\": " + std::to_string(level) + ", \"state\": " + Quoted(state) +
                      ", \"stars\": " + (stars ? std::to_string(*stars) : "null") +
-                     ", \"cause\": " + (cause ? Quoted(*cause) : "null") + ", \"delivered\": [";
+                     ", \"cause\": " + (cause ? Quoted(LevelEndCauseText(*cause)) : "null") + ", \"delivered\": [";
   for (size_t i = 0; i < delivered.size(); ++i) {
     if (i > 0) line += ", ";
     line += "{\"colour\": " + std::to_string(delivered[i].colour) + ", \"count\": " +

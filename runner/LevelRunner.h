@@ -67,7 +67,7 @@ class LevelRunner {
     int level = 0;
     std::string state;  // LEVEL_COMPLETE, GAME_OVER or TIMEOUT
     std::optional<int> stars;
-    std::optional<std::string> cause;
+    std::optional<ELevelEndCause> cause;  // GAME_OVER only
     std::vector<Delivered> delivered;
     uint64_t frames = 0;
     bool screenshotWritten = false;

@@ -119,7 +119,7 @@ class GameFlowTest : public engine::testing::EngineTest {
   }
   // Ends the level as its play would, then lets the overlay show.
   void EndLevel(EGameState state) {
-    Controller()->SwitchGameState(state, state == EGameState::GAME_OVER ? "BOUNDS" : nullptr);
+    Controller()->SwitchGameState(state, state == EGameState::GAME_OVER ? ELevelEndCause::BOUNDS : ELevelEndCause::UNKNOWN);
     _driver->StepFrame();
   }
 

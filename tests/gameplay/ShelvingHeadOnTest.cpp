@@ -63,7 +63,7 @@ TEST_F(ShelvingHeadOnTest, AForkliftDrivenIntoAStackBringsDownThatStacksShelving
   std::string error;
   ASSERT_TRUE(LevelRunner::Play(options, outcome, error)) << error;
   EXPECT_EQ(outcome.state, "GAME_OVER");
-  EXPECT_EQ(outcome.cause.value_or(""), "SHELF_HEAD_ON");
+  EXPECT_EQ(outcome.cause, ELevelEndCause::SHELF_HEAD_ON);
   const struct {
     const char* stack;
     bool falls;
