@@ -12,10 +12,10 @@
 #include "debug/setup/DebugToolsSetup.h"
 #include "engine/core/Initialisers.h"
 #include "engine/core/Player.h"
-#include "gameplay/runner/LevelRating.h"
-#include "gameplay/runner/LevelRulesCheck.h"
-#include "gameplay/runner/LevelRunner.h"
-#include "gameplay/runner/PlayThrough.h"
+#include "runner/LevelRating.h"
+#include "runner/LevelRulesCheck.h"
+#include "runner/LevelRunner.h"
+#include "runner/PlayThrough.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)

@@ -27,7 +27,9 @@ ALLOWED = {
     "gameplay": {"engine", "foundation", "persistence", "shell", "services"},
     "services": {"engine", "foundation", "persistence", "shell"},
     "debug": {"engine", "foundation", "shell"},
-    "app": {"engine", "foundation", "persistence", "shell", "gameplay", "services", "debug"},
+    # The level runner and the tools that play the game stand on it.
+    "runner": {"engine", "foundation", "persistence", "shell", "gameplay", "services"},
+    "app": {"engine", "foundation", "persistence", "shell", "gameplay", "services", "debug", "runner"},
 }
 LAYERS = set(ALLOWED)
 
@@ -185,6 +187,13 @@ def self_test():
         ("climbs a layer", {"foundation/easing/A.cpp": '#include "../../shell/Screen.h"\n'}, 1),
         ("climbs sideways", {"debug/A.cpp": '#include "../persistence/savedata/X.h"\n'}, 1),
         ("engine climbs", {"engine/core/A.cpp": '#include "../../gameplay/Level.h"\n'}, 1),
+        ("game on its runner", {"gameplay/level/A.cpp": '#include "runner/LevelRunner.h"\n'}, 1),
+        ("game climbs to its runner", {"gameplay/level/A.cpp": '#include "../../runner/Solution.h"\n'}, 1),
+        ("runner on the game", {"runner/A.cpp": '#include "gameplay/level/GameController.h"\n'
+                                                '#include "services/analytics/B.h"\n#include "../gameplay/C.h"\n'}, 0),
+        ("runner on debug", {"runner/A.cpp": '#include "debug/menu/DebugMenu.h"\n'}, 1),
+        ("runner and sdl", {"runner/A.cpp": "#include <SDL.h>\n"}, 1),
+        ("app runs the runner", {"app/main.cpp": '#include "runner/LevelRunner.h"\n'}, 0),
         ("climbs down", {"shell/screens/A.cpp": '#include "../../persistence/B.h"\n#include "../widgets/C.h"\n'
                                                  '#include "./D.h"\n'}, 0),
         ("unplaced library", {"cmake/Libraries.cmake": "find_package(glm REQUIRED)\n"

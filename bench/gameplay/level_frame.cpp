@@ -21,7 +21,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Paths.h"
 #include "gameplay/level/GameController.h"
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 
 #include "bench/support/BenchGoal.h"
 #include "bench/support/PlainBulletWorld.h"

@@ -32,8 +32,8 @@
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelServices.h"
-#include "gameplay/runner/LevelRunner.h"
-#include "gameplay/runner/Solution.h"
+#include "runner/LevelRunner.h"
+#include "runner/Solution.h"
 
 #include "bench/support/BenchGoal.h"
 #include "bench/support/RecordedBodies.h"
@@ -105,7 +105,8 @@ std::optional<Choice> ChooseLevel(std::string& why) {
     for (const fs::path& file : files) {
       std::string error;
       const std::optional<Solution> solution = Solution::Load(file, error);
-      if (solution && solution->expect.cause && solution->expect.cause->rfind("SHELF", 0) == 0) {
+      const std::optional<ELevelEndCause> cause = solution ? solution->expect.cause : std::nullopt;
+      if (cause == ELevelEndCause::SHELF_HEAD_ON || cause == ELevelEndCause::SHELF_HIT_BY_BOX) {
         choice.solution = file;
         break;
       }

@@ -32,8 +32,8 @@
 #include "engine/render/QualitySettings.h"
 #include "engine/render/RenderSystem.h"
 #include "gameplay/level/GameController.h"
-#include "gameplay/runner/LevelRunner.h"
-#include "gameplay/runner/RunnerProcess.h"
+#include "runner/LevelRunner.h"
+#include "runner/RunnerProcess.h"
 #include "shell/fidelity/FidelityFacade.h"
 
 namespace {

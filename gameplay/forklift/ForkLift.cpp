@@ -305,7 +305,7 @@ void ForkLift::StateCollideShelves() {
   ReleaseBoxes();
   StopAllAudioSources();
   const LevelServices& services = LevelServices::Get();
-  if (services.triggerCollapse) services.triggerCollapse(transform()->position(), "SHELF_HEAD_ON");
+  if (services.triggerCollapse) services.triggerCollapse(transform()->position(), ELevelEndCause::SHELF_HEAD_ON);
 }
 
 void ForkLift::StateCollideForkLift() {
@@ -314,7 +314,7 @@ void ForkLift::StateCollideForkLift() {
   if (GameController::_pExists()) {
     GameController* controller = GameController::_pInstance();
     controller->DoCameraShake();
-    controller->SwitchGameState(GameController::EGameState::GAME_OVER, "FORKLIFT_CRASH");
+    controller->SwitchGameState(GameController::EGameState::GAME_OVER, ELevelEndCause::FORKLIFT_CRASH);
   }
   if (GameSound::_pExists()) GameSound::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_GAME_FORKLIFT_COLLISION);
   GameHaptics::DoHaptic(eHapticType::HEAVY_IMPACT);

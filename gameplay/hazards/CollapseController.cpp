@@ -36,7 +36,7 @@ void CollapseController::OnSingletonAwake() {
   services.triggerWobble = [self](const engine::Vector3& position, const engine::Vector3& direction) {
     if (CollapseController* controller = self.Get()) controller->TriggerWobble(position, direction);
   };
-  services.triggerCollapse = [self](const engine::Vector3& position, const char* cause) {
+  services.triggerCollapse = [self](const engine::Vector3& position, ELevelEndCause cause) {
     if (CollapseController* controller = self.Get()) controller->TriggerCollapse(position, cause);
   };
 }
@@ -64,13 +64,13 @@ void CollapseController::TriggerWobble(const engine::Vector3& position, const en
   }
 }
 
-void CollapseController::TriggerCollapse(const engine::Vector3& position, const char* cause) {
+void CollapseController::TriggerCollapse(const engine::Vector3& position, ELevelEndCause cause) {
   if (_isCollapsing) return;
   _isCollapsing = true;
   if (GameController::_pExists()) {
     GameController* controller = GameController::_pInstance();
     controller->DoCameraShake();
-    controller->SwitchGameState(GameController::EGameState::GAME_OVER, cause ? cause : DEFAULT_CAUSE);
+    controller->SwitchGameState(GameController::EGameState::GAME_OVER, cause);
   }
   const std::vector<engine::Collider*> near = engine::Physics::OverlapSphere(position, REACH);
   if (near.empty()) return;

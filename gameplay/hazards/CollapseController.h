@@ -4,6 +4,7 @@
 
 #include "engine/math/Math.h"
 #include "foundation/singletons/VeltoMonoSingleton.h"
+#include "gameplay/level/LevelEndCause.h"
 
 class ShelfPart;
 
@@ -20,11 +21,11 @@ class CollapseController final : public VeltoMonoSingleton<CollapseController> {
   static constexpr int ROUNDS = 7;
   static constexpr double ROUND_HALF_SECONDS = 0.25;
   // The cause a collapse reports when its caller names none.
-  static constexpr const char* DEFAULT_CAUSE = "SHELF_HEAD_ON";
+  static constexpr ELevelEndCause DEFAULT_CAUSE = ELevelEndCause::SHELF_HEAD_ON;
 
   void TriggerWobble(const engine::Vector3& position, const engine::Vector3& direction);
-  // `cause` names what ended the level (for the level runner).
-  void TriggerCollapse(const engine::Vector3& position, const char* cause = DEFAULT_CAUSE);
+  // `cause` names what ended the level.
+  void TriggerCollapse(const engine::Vector3& position, ELevelEndCause cause = DEFAULT_CAUSE);
   void TriggerCollapseNearestPoint(const engine::Vector3& position);
 
   void Start() override;

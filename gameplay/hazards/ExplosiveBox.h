@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "gameplay/level/LevelEndCause.h"
 
 namespace engine {
 class GameObject;
@@ -18,7 +19,7 @@ class ExplosiveBox final : public engine::Behaviour {
   static constexpr float COLLISION_FORCE = 8000.0f;
   static constexpr float COLLISION_TORQUE = 5000.0f;
   static constexpr float EXPLOSIVE_FORCE_UP = 20.0f;
-  static constexpr const char* CAUSE = "EXPLOSIVE";
+  static constexpr ELevelEndCause CAUSE = ELevelEndCause::EXPLOSIVE;
 
   void Awake() override;
   void OnCollisionEnter(const engine::Collision& collision) override;

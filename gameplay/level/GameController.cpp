@@ -205,7 +205,7 @@ engine::Routine GameController::MainGameLoop() {
   while (_numForkLiftsReachedDestination < static_cast<int>(withPaths.size())) co_await engine::NextFrame{};
   for (const LevelData& data : _levelData) {
     if (ForkLift* f = data._forkLift.Get(); f && !f->_pHasValidEndPosition()) {
-      SwitchGameState(EGameState::GAME_OVER, "INVALID_PATH");
+      SwitchGameState(EGameState::GAME_OVER, ELevelEndCause::INVALID_PATH);
       co_return;
     }
   }
@@ -218,7 +218,7 @@ engine::Routine GameController::MainGameLoop() {
   while (carrying()) co_await engine::NextFrame{};
   for (const LevelData& data : _levelData) {
     if (!data._hasCollectedRequiredBoxes) {
-      SwitchGameState(EGameState::GAME_OVER, "TOO_FEW_BOXES");
+      SwitchGameState(EGameState::GAME_OVER, ELevelEndCause::TOO_FEW_BOXES);
       co_return;
     }
   }
@@ -226,7 +226,7 @@ engine::Routine GameController::MainGameLoop() {
   SwitchGameState(EGameState::LEVEL_COMPLETE);
 }
 
-void GameController::SwitchGameState(EGameState state, const char* cause) {
+void GameController::SwitchGameState(EGameState state, ELevelEndCause cause) {
   if (state == _gameState) return;
   // GAME_OVER ends the level for good, and so does a shown completion; a
   // completion blocked by a wrong box can still fail.
@@ -236,7 +236,7 @@ void GameController::SwitchGameState(EGameState state, const char* cause) {
   _gameState = state;
   LevelServices& services = LevelServices::Get();
   if (state == EGameState::GAME_OVER) {
-    _gameOverCause = cause ? cause : "UNKNOWN";
+    _gameOverCause = cause;
     if (services.showGameOverOverlay) services.showGameOverOverlay();
     if (GameSound::_pExists()) {
       GameSound::FadeOutMusic(0.5f);

@@ -8,6 +8,7 @@
 #include "foundation/singletons/VeltoMonoSingleton.h"
 #include "foundation/startup/InitialisationTypes.h"
 #include "gameplay/level/LevelData.h"
+#include "gameplay/level/LevelEndCause.h"
 
 namespace engine {
 class Camera;
@@ -62,10 +63,9 @@ class GameController final : public VeltoMonoSingleton<GameController>, public I
 
   void Start() override;
 
-  // `cause` names what ended the level when the state is GAME_OVER (for
-  // tools and tests: "BOUNDS", "FORKLIFT_CRASH", "INVALID_PATH"...); the
+  // `cause` names what ended the level when the state is GAME_OVER; the
   // first cause of a level is kept.
-  void SwitchGameState(EGameState state, const char* cause = nullptr);
+  void SwitchGameState(EGameState state, ELevelEndCause cause = ELevelEndCause::UNKNOWN);
   // The in-game start button: begins play once the objectives show.
   void StartLevel();
   bool IsValidBox(const ForkLift* forkLift, const Box* box) const;
@@ -86,7 +86,8 @@ class GameController final : public VeltoMonoSingleton<GameController>, public I
   int _pNumForkLiftsReachedDestination() const { return _numForkLiftsReachedDestination; }
   // The scene failed its check at load: nothing of it runs.
   bool _pIsRefused() const { return _isRefused; }
-  const std::string& _pGameOverCause() const { return _gameOverCause; }
+  // What ended the level; meaningful once the state is GAME_OVER.
+  ELevelEndCause _pGameOverCause() const { return _gameOverCause; }
   // LEVEL_COMPLETE was reached and shown (not blocked by a wrong box).
   bool _pIsLevelCompleteShown() const { return _isLevelCompleteShown; }
   const std::vector<std::string>& _pRefusals() const { return _refusals; }
@@ -124,6 +125,6 @@ class GameController final : public VeltoMonoSingleton<GameController>, public I
   bool _isInValidBoxOnConveyor = false;
   bool _isRefused = false;
   bool _isLevelCompleteShown = false;
-  std::string _gameOverCause;
+  ELevelEndCause _gameOverCause = ELevelEndCause::UNKNOWN;
   std::vector<std::string> _refusals;
 };

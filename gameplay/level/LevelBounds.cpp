@@ -9,5 +9,5 @@ ENGINE_REGISTER_TYPE(LevelBounds) {}
 void LevelBounds::OnTriggerEnter(engine::Collider* other) {
   if (!GameController::_pExists() || !other) return;
   if (other->CompareTag(GameDefines::GlobalDefines::TAG_FORKLIFT))
-    GameController::_pInstance()->SwitchGameState(GameController::EGameState::GAME_OVER, "BOUNDS");
+    GameController::_pInstance()->SwitchGameState(GameController::EGameState::GAME_OVER, ELevelEndCause::BOUNDS);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "gameplay/level/LevelEndCause.h"
 
 struct LevelData;
 
@@ -30,7 +31,7 @@ struct LevelServices {
   std::function<bool()> isCollapsing;
   std::function<void(const engine::Vector3& position, const engine::Vector3& direction)> triggerWobble;
   // `cause` names what ended the level, for the level runner.
-  std::function<void(const engine::Vector3& position, const char* cause)> triggerCollapse;
+  std::function<void(const engine::Vector3& position, ELevelEndCause cause)> triggerCollapse;
   // Leaves a level scene that was refused at load; empty: back to the title
   // scene when the build has one.
   std::function<void()> leaveRefusedLevel;

@@ -14,6 +14,7 @@
 #include "engine/render/Material.h"
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/path/PathFeedback.h"
+#include "gameplay/rating/StarRating.h"
 #include "gameplay/warehouse/Conveyor.h"
 
 using GameDefines::GlobalDefines;
@@ -215,17 +216,7 @@ void LineDrawer::SetPositiveFeedbackCountdown() {
 
 float LineDrawer::GetPathScore() const {
   const engine::LineRenderer* line = _line.Get();
-  if (!line || line->positionCount() == 0) return 0.0f;
-  const std::vector<engine::Vector3>& points = line->GetPositions();
-  double sum = 0;
-  for (size_t i = 1; i < points.size(); ++i) {
-    const engine::Vector3 v = points[i] - points[0];
-    const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
-    double angle = 0;
-    if (length > 1e-15) angle = std::acos(std::clamp(v.x / length, -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
-    sum += angle * angle;
-  }
-  return static_cast<float>(std::sqrt(sum));
+  return line ? StarRating::PathScore(line->GetPositions()) : 0.0f;
 }
 
 int LineDrawer::GetPathLength() const {

@@ -5,6 +5,18 @@
 
 namespace StarRating {
 
+float PathScore(std::span<const engine::Vector3> points) {
+  double sum = 0;
+  for (size_t i = 1; i < points.size(); ++i) {
+    const engine::Vector3 v = points[i] - points[0];
+    const double length = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+    double angle = 0;
+    if (length > 1e-15) angle = std::acos(std::clamp(v.x / length, -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
+    sum += angle * angle;
+  }
+  return static_cast<float>(std::sqrt(sum));
+}
+
 float RatingFraction(float average, float good, float bad, float* clampedAverage) {
   // Clamp as min-then-max so that thresholds in the wrong order still give a value.
   float s = std::max(good, std::min(average, bad));

@@ -1,8 +1,18 @@
 #pragma once
 
+#include <span>
+
+#include "engine/math/Math.h"
+
 // The arithmetic of the star rating, in single precision. Lower path scores
 // are better; each level has a good and a bad threshold.
 namespace StarRating {
+
+// A drawn path's score: the root of the summed squares of each point's
+// angle (degrees) between its offset from the first point and world +X.
+// It depends on the path's direction and length, so thresholds are set per
+// level. No points, or a point on the first, count 0.
+float PathScore(std::span<const engine::Vector3> points);
 
 // 1 at or below good, 0 at or above bad, linear between; a threshold gap
 // below 1 counts as 1. `clampedAverage` receives the average clamped to the

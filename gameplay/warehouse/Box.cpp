@@ -171,7 +171,7 @@ void Box::OnCollisionEnter(const engine::Collision& collision) {
   engine::Collider* other = collision.collider();
   if (!other || !other->CompareTag(GlobalDefines::TAG_SHELVING)) return;
   const LevelServices& services = LevelServices::Get();
-  if (services.triggerCollapse) services.triggerCollapse(transform()->position(), "SHELF_HIT_BY_BOX");
+  if (services.triggerCollapse) services.triggerCollapse(transform()->position(), ELevelEndCause::SHELF_HIT_BY_BOX);
   if (GameSound::_pExists()) GameSound::PlayOneShotSFX(GlobalDefines::AUDIOGROUP_GAME_IMPACT, transform());
 }
 

@@ -11,8 +11,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/testing/EngineTest.h"
-#include "gameplay/runner/LevelRunner.h"
-#include "gameplay/runner/Solution.h"
+#include "runner/LevelRunner.h"
+#include "runner/Solution.h"
 
 namespace {
 

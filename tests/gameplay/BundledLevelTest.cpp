@@ -11,7 +11,7 @@
 #include "engine/content/Content.h"
 #include "engine/platform/Paths.h"
 #include "engine/testing/EngineTest.h"
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 
 namespace {
 

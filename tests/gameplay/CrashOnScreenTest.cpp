@@ -71,7 +71,7 @@ TEST_F(CrashOnScreenTest, CrashedForkliftsAndRobotsTumbleAndComeToRestOnTheFloor
 
     DrawPaths(*solution);
     ASSERT_TRUE(StepUntil([] { return Controller()->_pGameState() == EGameState::GAME_OVER; }));
-    ASSERT_EQ(Controller()->_pGameOverCause(), c.cause);
+    ASSERT_STREQ(LevelEndCauseText(Controller()->_pGameOverCause()), c.cause);
 
     const std::vector<engine::Rigidbody*> bodies = Bodies();
     ASSERT_FALSE(bodies.empty());

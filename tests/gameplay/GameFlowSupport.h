@@ -25,7 +25,7 @@
 #include "gameplay/frontend/ScreenFrontEnd.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelController.h"
-#include "gameplay/runner/GameDriver.h"
+#include "runner/GameDriver.h"
 #include "gameplay/screens/ScreenInGame.h"
 #include "gameplay/screens/ScreenOverlayGameOver.h"
 #include "gameplay/screens/ScreenOverlayLevelComplete.h"
@@ -119,7 +119,7 @@ class GameFlowTest : public engine::testing::EngineTest {
   }
   // Ends the level as its play would, then lets the overlay show.
   void EndLevel(EGameState state) {
-    Controller()->SwitchGameState(state, state == EGameState::GAME_OVER ? "BOUNDS" : nullptr);
+    Controller()->SwitchGameState(state, state == EGameState::GAME_OVER ? ELevelEndCause::BOUNDS : ELevelEndCause::UNKNOWN);
     _driver->StepFrame();
   }
 

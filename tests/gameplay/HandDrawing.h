@@ -11,8 +11,8 @@
 #include "engine/render/Camera.h"
 #include "gameplay/forklift/ForkLift.h"
 #include "gameplay/path/LineDrawer.h"
-#include "gameplay/runner/LevelRatingSpread.h"
-#include "gameplay/runner/Solution.h"
+#include "runner/LevelRatingSpread.h"
+#include "runner/Solution.h"
 
 namespace handdrawing {
 

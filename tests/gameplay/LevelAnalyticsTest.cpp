@@ -10,7 +10,7 @@
 #include "engine/sdk/MobileAnalyticsSdk.h"
 #include "engine/sdk/SocialSdk.h"
 #include "engine/testing/EngineTest.h"
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 #include "services/analytics/AnalyticsFacade.h"
 #include "services/social/FacebookFacade.h"
 

@@ -34,12 +34,12 @@ TEST_F(LevelObjectsTest, GameOverAndAShownCompletionAreFinal) {
   GameController::_OnLevelComplete().Add([&] { ++completions; });
 
   controller.SwitchGameState(EGameState::RUNNING);
-  controller.SwitchGameState(EGameState::GAME_OVER, "BOUNDS");
-  controller.SwitchGameState(EGameState::GAME_OVER, "FORKLIFT_CRASH");
+  controller.SwitchGameState(EGameState::GAME_OVER, ELevelEndCause::BOUNDS);
+  controller.SwitchGameState(EGameState::GAME_OVER, ELevelEndCause::FORKLIFT_CRASH);
   controller.SwitchGameState(EGameState::LEVEL_COMPLETE);
   controller.SwitchGameState(EGameState::RUNNING);
   EXPECT_EQ(controller._pGameState(), EGameState::GAME_OVER);
-  EXPECT_EQ(controller._pGameOverCause(), "BOUNDS");
+  EXPECT_EQ(controller._pGameOverCause(), ELevelEndCause::BOUNDS);
   EXPECT_EQ(gameOvers, 1);
   EXPECT_EQ(completions, 0);
 }
@@ -56,7 +56,7 @@ TEST_F(LevelObjectsTest, ACompletionBlockedByAWrongBoxShowsNothingAndCanStillFai
   EXPECT_EQ(completions, 0);
   controller.SwitchGameState(EGameState::RUNNING);  // only a failure may follow
   EXPECT_EQ(controller._pGameState(), EGameState::LEVEL_COMPLETE);
-  controller.SwitchGameState(EGameState::GAME_OVER, "SHELF_HIT_BY_BOX");
+  controller.SwitchGameState(EGameState::GAME_OVER, ELevelEndCause::SHELF_HIT_BY_BOX);
   EXPECT_EQ(controller._pGameState(), EGameState::GAME_OVER);
   EXPECT_EQ(gameOvers, 1);
 }

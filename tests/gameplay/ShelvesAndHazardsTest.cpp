@@ -104,17 +104,17 @@ TEST_F(ShelvesAndHazardsTest, TheLevelCollapsesOnceAndTheChainTakesOnlyConnected
   ASSERT_EQ(south.size(), 3u);
   ASSERT_EQ(reject.size(), 3u);
 
-  LevelServices::Get().triggerCollapse(south.front()->transform()->position(), "SHELF_HEAD_ON");
+  LevelServices::Get().triggerCollapse(south.front()->transform()->position(), ELevelEndCause::SHELF_HEAD_ON);
   EXPECT_TRUE(collapse._pIsCollapsing());
   EXPECT_EQ(game._pGameState(), EGameState::GAME_OVER);
-  EXPECT_EQ(game._pGameOverCause(), "SHELF_HEAD_ON");
+  EXPECT_EQ(game._pGameOverCause(), ELevelEndCause::SHELF_HEAD_ON);
   StepSeconds(1.0);
   for (const ShelfPart* part : south) EXPECT_TRUE(Fallen(part)) << part->GetName();
 
-  collapse.TriggerCollapse(reject.front()->transform()->position(), "SHELF_HIT_BY_BOX");
+  collapse.TriggerCollapse(reject.front()->transform()->position(), ELevelEndCause::SHELF_HIT_BY_BOX);
   StepSeconds(1.0);
   for (const ShelfPart* part : reject) EXPECT_TRUE(Standing(part)) << part->GetName();
-  EXPECT_EQ(game._pGameOverCause(), "SHELF_HEAD_ON");
+  EXPECT_EQ(game._pGameOverCause(), ELevelEndCause::SHELF_HEAD_ON);
 }
 
 // A wrong box thrown onto the reject point lands on the shelving there.
@@ -129,7 +129,7 @@ TEST_F(ShelvesAndHazardsTest, AThrownWrongBoxLandingOnShelvingBringsItDown) {
   box->MoveToConveyor(0, conveyor->_pDropOffPoint(), false);
   for (int frame = 0; frame < 900 && game._pGameState() != EGameState::GAME_OVER; ++frame) StepFrame();
   ASSERT_EQ(game._pGameState(), EGameState::GAME_OVER);
-  EXPECT_EQ(game._pGameOverCause(), "SHELF_HIT_BY_BOX");
+  EXPECT_EQ(game._pGameOverCause(), ELevelEndCause::SHELF_HIT_BY_BOX);
   StepSeconds(1.0);
   for (const ShelfPart* part : PiecesOf("ShelvingReject")) EXPECT_TRUE(Fallen(part)) << part->GetName();
   for (const ShelfPart* part : PiecesOf("ShelvingSouth")) EXPECT_TRUE(Standing(part)) << part->GetName();
@@ -137,9 +137,9 @@ TEST_F(ShelvesAndHazardsTest, AThrownWrongBoxLandingOnShelvingBringsItDown) {
 
 TEST_F(ShelvesAndHazardsTest, ACollapseWithNothingInReachEndsTheLevelButBringsNothingDown) {
   GameController& game = Load("ZerkLevel4");
-  CollapseController::_pInstance()->TriggerCollapse({0, 100, 0}, "SHELF_HIT_BY_BOX");
+  CollapseController::_pInstance()->TriggerCollapse({0, 100, 0}, ELevelEndCause::SHELF_HIT_BY_BOX);
   EXPECT_EQ(game._pGameState(), EGameState::GAME_OVER);
-  EXPECT_EQ(game._pGameOverCause(), "SHELF_HIT_BY_BOX");
+  EXPECT_EQ(game._pGameOverCause(), ELevelEndCause::SHELF_HIT_BY_BOX);
   StepSeconds(1.0);
   for (const ShelfPart* part : engine::FindObjectsOfType<ShelfPart>()) EXPECT_TRUE(Standing(part));
   // Contacts with shelving are ignored from now on.
@@ -196,7 +196,7 @@ TEST_F(ShelvesAndHazardsTest, TheExplosiveBoxCollapsesShelvingItTouchesAndExplod
   EXPECT_TRUE(forkLift->_ragdollController->_pIsRagdoll()) << "the robot went limp";
   EXPECT_NE(forkLift->_ragdollController->transform()->parent(), forkLift->transform());
   EXPECT_EQ(game._pGameState(), EGameState::GAME_OVER);
-  EXPECT_EQ(game._pGameOverCause(), "EXPLOSIVE");
+  EXPECT_EQ(game._pGameOverCause(), ELevelEndCause::EXPLOSIVE);
   EXPECT_FALSE(CollapseController::_pInstance()->_pIsCollapsing());
   EXPECT_GT(pushed.x - v.x, 1.0f) << "pushed from the contact point towards the box's centre (+x)";
   EXPECT_NEAR(pushed.y - v.y, 0.0f, 1e-3f) << "thrown along the floor, not into it";
@@ -217,7 +217,7 @@ TEST_F(ShelvesAndHazardsTest, AnExplosiveBoxTouchingShelvingCollapsesItAndStaysA
   EXPECT_FALSE(box->_pHasExploded());
   EXPECT_TRUE(CollapseController::_pInstance()->_pIsCollapsing());
   EXPECT_EQ(game._pGameState(), EGameState::GAME_OVER);
-  EXPECT_EQ(game._pGameOverCause(), "EXPLOSIVE");
+  EXPECT_EQ(game._pGameOverCause(), ELevelEndCause::EXPLOSIVE);
 }
 
 // Only a forklift that is driving, entering with its own collider, spins.
@@ -370,7 +370,7 @@ TEST_F(BrokenShelvingTest, APieceWithoutABodyIsReportedAndLeftOutAndNoPiecesIsNo
   ShelfPart* part = piece->AddComponent<ShelfPart>();
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "LoosePlank"));
   part->Shake({1, 0, 0});
-  controller->TriggerCollapse(piece->transform()->position(), "SHELF_HEAD_ON");
+  controller->TriggerCollapse(piece->transform()->position(), ELevelEndCause::SHELF_HEAD_ON);
   StepSeconds(0.5);
   EXPECT_FALSE(part->_pIsCollapsing());
   EXPECT_EQ(piece->layer(), SHELVING_LAYER);

@@ -16,7 +16,7 @@
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/hazards/CollapseController.h"
 #include "gameplay/hazards/ShelfPart.h"
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_F(ShelvingHeadOnTest, AForkliftDrivenIntoAStackBringsDownThatStacksShelving
   std::string error;
   ASSERT_TRUE(LevelRunner::Play(options, outcome, error)) << error;
   EXPECT_EQ(outcome.state, "GAME_OVER");
-  EXPECT_EQ(outcome.cause.value_or(""), "SHELF_HEAD_ON");
+  EXPECT_EQ(outcome.cause, ELevelEndCause::SHELF_HEAD_ON);
   const struct {
     const char* stack;
     bool falls;

@@ -43,6 +43,29 @@ std::vector<engine::Vector3> LineAtAngle(float degrees, int count) {
   return points;
 }
 
+// Each point adds the square of its angle to +X as seen from the first
+// point, whichever side it lies on; the root of the sum is the score.
+TEST(StarRatingMath, PathScoreSumsSquaredAnglesToWorldX) {
+  const struct {
+    const char* what;
+    std::vector<engine::Vector3> points;
+    double score;
+  } cases[] = {
+      {"no points", {}, 0},
+      {"the start alone", {{3, 0, 4}}, 0},
+      {"straight along +X", LineAtAngle(0, 4), 0},
+      {"straight along +Z", LineAtAngle(90, 4), 90 * 2},
+      {"straight along -Z", LineAtAngle(-90, 9), 90 * 3},
+      {"straight along -X", LineAtAngle(180, 9), 180 * 3},
+      {"diagonal", LineAtAngle(45, 1), 45},
+      {"back onto the start counts 0", {{1, 0, 1}, {1, 0, 1}, {1, 0, 2}}, 90},
+      {"a turn", {{0, 0, 0}, {0, 0, 1}, {-1, 0, 0}}, std::sqrt(90.0 * 90.0 + 180.0 * 180.0)},
+      // Height plays its part in the offset's direction.
+      {"upwards", {{0, 0, 0}, {0, 1, 0}}, 90},
+  };
+  for (const auto& c : cases) EXPECT_NEAR(StarRating::PathScore(c.points), c.score, 1e-3) << c.what;
+}
+
 TEST(StarRatingMath, AveragesMapOntoStarsBetweenTheThresholds) {
   const struct {
     float average, good, bad;

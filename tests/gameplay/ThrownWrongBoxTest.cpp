@@ -17,7 +17,7 @@
 #include "engine/content/Content.h"
 #include "engine/platform/Paths.h"
 #include "engine/testing/EngineTest.h"
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(ThrownWrongBoxTest, ABoxThrownOffItsConveyorOntoShelvingEndsTheLevelThrou
   std::string error;
   ASSERT_TRUE(LevelRunner::Play(options, outcome, error)) << error;
   EXPECT_EQ(outcome.state, "GAME_OVER");
-  EXPECT_EQ(outcome.cause.value_or(""), "SHELF_HIT_BY_BOX");
+  EXPECT_EQ(outcome.cause, ELevelEndCause::SHELF_HIT_BY_BOX);
   ASSERT_EQ(outcome.delivered.size(), 2u);
   for (const LevelRunner::Delivered& d : outcome.delivered) EXPECT_GE(d.count, d.required) << "colour " << d.colour;
 }

@@ -1,4 +1,4 @@
-#include "gameplay/runner/LevelRating.h"
+#include "runner/LevelRating.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,9 +23,9 @@
 #include "gameplay/level/LevelController.h"
 #include "gameplay/path/LineDrawer.h"
 #include "gameplay/rating/StarRating.h"
-#include "gameplay/runner/RunnerProcess.h"
 #include "gameplay/warehouse/Box.h"
 #include "gameplay/warehouse/BoxStack.h"
+#include "runner/RunnerProcess.h"
 
 namespace {
 
@@ -174,11 +174,7 @@ std::filesystem::path ReferenceFile(int level) {
 
 }  // namespace
 
-bool LevelRating::Result::Crashed() const {
-  static const char* const CRASHES[] = {"BOUNDS", "FORKLIFT_CRASH", "SHELF_HEAD_ON", "SHELF_HIT_BY_BOX", "EXPLOSIVE"};
-  if (outcome.state != "GAME_OVER" || !outcome.cause) return false;
-  return std::any_of(std::begin(CRASHES), std::end(CRASHES), [&](const char* c) { return *outcome.cause == c; });
-}
+bool LevelRating::Result::Crashed() const { return outcome.cause && IsCrash(*outcome.cause); }
 
 bool LevelRating::Rate(int level, const std::filesystem::path& solution, const LevelRatingSpread::Size& size,
                        uint32_t seed, const std::filesystem::path& workFolder, const PlayOne& play,
@@ -279,10 +275,10 @@ int LevelRating::StarsFor(float score, const Thresholds& thresholds) {
 
 std::string LevelRating::ResultLine(int level, const Result& result, const Thresholds& thresholds) {
   const LevelRunner::Outcome& o = result.outcome;
+  const std::string cause = o.cause ? "\"" + std::string(LevelEndCauseText(*o.cause)) + "\"" : "null";
   std::string line = "variant: {\"level\": " + std::to_string(level) + ", \"name\": \"" + result.variant +
                      "\", \"hand\": \"" + LevelRatingSpread::HandName(result.hand) + "\", \"state\": \"" + o.state +
-                     "\", \"cause\": " + (o.cause ? "\"" + *o.cause + "\"" : std::string("null")) +
-                     ", \"stars\": " + (o.stars ? std::to_string(*o.stars) : "null") +
+                     "\", \"cause\": " + cause + ", \"stars\": " + (o.stars ? std::to_string(*o.stars) : "null") +
                      ", \"score\": " + (result.score ? Number(*result.score) : "null") +
                      ", \"valid_paths\": " + (result.validPaths ? "true" : "false") +
                      ", \"same_marks\": " + (result.sameMarksAsReference ? "true" : "false");

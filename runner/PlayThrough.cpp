@@ -1,4 +1,4 @@
-#include "gameplay/runner/PlayThrough.h"
+#include "runner/PlayThrough.h"
 
 #include <cmath>
 #include <iostream>
@@ -10,11 +10,11 @@
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelController.h"
-#include "gameplay/runner/RunnerProcess.h"
-#include "gameplay/runner/RunnerSession.h"
 #include "gameplay/screens/ScreenOverlayLevelComplete.h"
 #include "gameplay/tutorial/FtueController.h"
 #include "persistence/savedata/SaveDataFacade.h"
+#include "runner/RunnerProcess.h"
+#include "runner/RunnerSession.h"
 
 using GameDefines::GlobalDefines;
 using VeltoEngine::SaveData::SaveDataFacade;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "gameplay/level/LevelEndCause.h"
 
 // A recorded way of playing a level: for each forklift, the ground points
 // (x, z) the finger passes through, starting on the forklift, and how long
@@ -18,6 +19,9 @@ struct Solution {
   // in well under this.
   static constexpr uintmax_t MAX_FILE_BYTES = 4u << 20;
   static constexpr int MAX_TAP_COUNT = 1000;
+  // The state of a run the level did not end within the runner's time
+  // limit; the other states are the game's own (LEVEL_COMPLETE, GAME_OVER).
+  static constexpr const char* TIMEOUT_STATE = "TIMEOUT";
 
   struct Path {
     std::string forkLift;
@@ -34,7 +38,7 @@ struct Solution {
   struct Expect {
     std::string state;
     std::optional<int> stars;
-    std::optional<std::string> cause;
+    std::optional<ELevelEndCause> cause;
   };
 
   Expect expect;

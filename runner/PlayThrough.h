@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 
 // Plays the whole game as a player would, on the save data of its data
 // folder: the title's start button, then each level the sequencer loads,

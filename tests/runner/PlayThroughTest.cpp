@@ -19,12 +19,12 @@
 
 #include "../engine/PreferenceStoreTestSupport.h"
 #include "engine/content/Content.h"
-#include "GameExecutable.h"
+#include "../gameplay/GameExecutable.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/testing/ChildProcess.h"
 #include "engine/testing/EngineTest.h"
-#include "gameplay/runner/PlayThrough.h"
+#include "runner/PlayThrough.h"
 
 namespace {
 

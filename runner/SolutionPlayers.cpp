@@ -1,4 +1,4 @@
-#include "gameplay/runner/SolutionPlayers.h"
+#include "runner/SolutionPlayers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "gameplay/forklift/ForkLift.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/path/LineDrawer.h"
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 
 namespace solution_players {
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/platform/Paths.h"
 #include "engine/testing/EngineTest.h"
 #include "gameplay/GlobalDefines.h"
-#include "gameplay/runner/LevelRating.h"
-#include "gameplay/runner/LevelRatingSpread.h"
+#include "runner/LevelRating.h"
+#include "runner/LevelRatingSpread.h"
 
 namespace {
 

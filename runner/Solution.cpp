@@ -1,4 +1,4 @@
-#include "gameplay/runner/Solution.h"
+#include "runner/Solution.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,19 +10,23 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/JsonExcerpt.h"
+#include "gameplay/level/GameController.h"
 
 namespace {
-const char* const STATES[] = {"LEVEL_COMPLETE", "GAME_OVER", "TIMEOUT"};
-const char* const CAUSES[] = {"BOUNDS",           "FORKLIFT_CRASH", "SHELF_HEAD_ON", "SHELF_HIT_BY_BOX",
-                              "EXPLOSIVE",        "INVALID_PATH",   "TOO_FEW_BOXES"};
 // A solution is a few levels deep; anything much deeper is not one.
 constexpr int MAX_NESTING = 8;
 
-template <size_t N>
-bool OneOf(const std::string& value, const char* const (&list)[N]) {
-  for (const char* item : list)
-    if (value == item) return true;
-  return false;
+bool IsEndState(const std::string& state) {
+  return state == GameController::StateName(GameController::EGameState::LEVEL_COMPLETE) ||
+         state == GameController::StateName(GameController::EGameState::GAME_OVER) || state == Solution::TIMEOUT_STATE;
+}
+
+// "BOUNDS, FORKLIFT_CRASH, ...": every cause a solution may expect.
+std::string CauseList() {
+  std::string list;
+  for (ELevelEndCause cause : NamedLevelEndCauses())
+    list += (list.empty() ? "" : ", ") + std::string(LevelEndCauseText(cause));
+  return list;
 }
 
 // The deepest nesting of arrays and objects in JSON text, found by a scan
@@ -112,7 +116,7 @@ std::optional<Solution> Solution::Parse(const std::string& text, std::string& er
   }
   if (!OnlyKnownKeys(*expect, "expect", {"state", "stars", "cause"}, error)) return std::nullopt;
   solution.expect.state = (*expect)["state"].get<std::string>();
-  if (!OneOf(solution.expect.state, STATES)) {
+  if (!IsEndState(solution.expect.state)) {
     error = "\"expect.state\" must be LEVEL_COMPLETE, GAME_OVER or TIMEOUT, not " +
             engine::JsonExcerpt((*expect)["state"]);
     return std::nullopt;
@@ -125,12 +129,13 @@ std::optional<Solution> Solution::Parse(const std::string& text, std::string& er
     solution.expect.stars = static_cast<int>(stars->get<int64_t>());
   }
   if (auto cause = expect->find("cause"); cause != expect->end() && !cause->is_null()) {
-    if (!cause->is_string() || !OneOf(cause->get<std::string>(), CAUSES)) {
-      error = "\"expect.cause\" must be one of BOUNDS, FORKLIFT_CRASH, SHELF_HEAD_ON, SHELF_HIT_BY_BOX, EXPLOSIVE, "
-              "INVALID_PATH, TOO_FEW_BOXES";
+    const std::optional<ELevelEndCause> named =
+        cause->is_string() ? LevelEndCauseFromText(cause->get_ref<const std::string&>()) : std::nullopt;
+    if (!named) {
+      error = "\"expect.cause\" must be one of " + CauseList() + ", not " + engine::JsonExcerpt(*cause);
       return std::nullopt;
     }
-    solution.expect.cause = cause->get<std::string>();
+    solution.expect.cause = named;
   }
   if (auto tutorial = root.find("tutorial"); tutorial != root.end()) {
     if (!tutorial->is_boolean()) {

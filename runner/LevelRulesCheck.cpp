@@ -1,4 +1,4 @@
-#include "gameplay/runner/LevelRulesCheck.h"
+#include "runner/LevelRulesCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,7 @@
 #include "gameplay/level/LevelController.h"
 #include "gameplay/level/LevelSceneCheck.h"
 #include "gameplay/rating/LevelRatingSystem.h"
-#include "gameplay/runner/GameDriver.h"
+#include "runner/GameDriver.h"
 
 using GameDefines::GlobalDefines;
 

@@ -1,4 +1,4 @@
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 #include "engine/scene/SceneManager.h"
 #include "gameplay/GlobalDefines.h"
 #include "gameplay/level/LevelController.h"
-#include "gameplay/runner/RunnerProcess.h"
-#include "gameplay/runner/RunnerSession.h"
 #include "gameplay/tutorial/FtueController.h"
 #include "persistence/savedata/SaveDataFacade.h"
+#include "runner/RunnerProcess.h"
+#include "runner/RunnerSession.h"
 
 namespace {
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -19,7 +19,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string LevelRunner::Outcome::ToLine(const std::string& extraFields) const {
   std::string line = "outcome: {\"level\": " + std::to_string(level) + ", \"state\": " + Quoted(state) +
                      ", \"stars\": " + (stars ? std::to_string(*stars) : "null") +
-                     ", \"cause\": " + (cause ? Quoted(*cause) : "null") + ", \"delivered\": [";
+                     ", \"cause\": " + (cause ? Quoted(LevelEndCauseText(*cause)) : "null") + ", \"delivered\": [";
   for (size_t i = 0; i < delivered.size(); ++i) {
     if (i > 0) line += ", ";
     line += "{\"colour\": " + std::to_string(delivered[i].colour) + ", \"count\": " +

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/runner/Solution.h"
+#include "runner/Solution.h"
 
 // Plays a level from a recorded solution at a fixed step of 1/60 s: loads
 // the level as the game would (from the boot scene on, pressing the title's
@@ -67,7 +67,7 @@ class LevelRunner {
     int level = 0;
     std::string state;  // LEVEL_COMPLETE, GAME_OVER or TIMEOUT
     std::optional<int> stars;
-    std::optional<std::string> cause;
+    std::optional<ELevelEndCause> cause;  // GAME_OVER only
     std::vector<Delivered> delivered;
     uint64_t frames = 0;
     bool screenshotWritten = false;

@@ -1,4 +1,4 @@
-#include "gameplay/runner/RunnerSession.h"
+#include "runner/RunnerSession.h"
 
 #include <chrono>
 #include <cmath>
@@ -20,17 +20,17 @@
 #include "engine/ui/Button.h"
 #include "engine/window/Display.h"
 #include "gameplay/GlobalDefines.h"
-#include "gameplay/frontend/ScreenFrontEnd.h"
 #include "gameplay/forklift/ForkLift.h"
+#include "gameplay/frontend/ScreenFrontEnd.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelController.h"
 #include "gameplay/path/LineDrawer.h"
-#include "gameplay/runner/RunnerProcess.h"
-#include "gameplay/runner/SolutionPlayers.h"
 #include "gameplay/screens/FastForwardButton.h"
 #include "gameplay/screens/ScreenInGame.h"
 #include "gameplay/tutorial/FtuePath.h"
 #include "gameplay/tutorial/ScreenOverlayFtue.h"
+#include "runner/RunnerProcess.h"
+#include "runner/SolutionPlayers.h"
 
 using EGameState = GameController::EGameState;
 
@@ -280,7 +280,7 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
     }
     controller = GameController::_pExists() ? GameController::_pInstance() : nullptr;
     if (!controller) {
-      outcome.state = "TIMEOUT";
+      outcome.state = Solution::TIMEOUT_STATE;
       break;
     }
     const double now = engine::Time::time();
@@ -293,7 +293,7 @@ bool RunnerSession::PlayShownLevel(const Solution& solution, const LevelRunner::
       break;
     }
     if (now - startTime > options.timeLimitSeconds) {
-      outcome.state = "TIMEOUT";
+      outcome.state = Solution::TIMEOUT_STATE;
       break;
     }
     if (!player.Step(now, *controller, error)) {

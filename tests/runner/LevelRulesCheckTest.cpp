@@ -19,7 +19,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/testing/EngineTest.h"
 #include "gameplay/level/ColliderBoxes.h"
-#include "gameplay/runner/LevelRulesCheck.h"
+#include "runner/LevelRulesCheck.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gameplay/runner/RunnerProcess.h"
+#include "runner/RunnerProcess.h"
 
 #include <cmath>
 #include <csignal>

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/core/Event.h"
-#include "gameplay/runner/GameDriver.h"
-#include "gameplay/runner/LevelRunner.h"
-#include "gameplay/runner/Solution.h"
+#include "runner/GameDriver.h"
+#include "runner/LevelRunner.h"
+#include "runner/Solution.h"
 
 // The application started for a scripted run: the engine's time on a manual
 // clock stepped at 1/60 s, the simulated input as the only input (a window's

@@ -9,7 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/input/SimulatedInput.h"
 #include "engine/math/Math.h"
-#include "gameplay/runner/Solution.h"
+#include "runner/Solution.h"
 
 class ForkLift;
 class GameController;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "GameExecutable.h"
+#include "../gameplay/GameExecutable.h"
 #include "engine/platform/Paths.h"
 #include "engine/testing/ChildProcess.h"
 #include "engine/testing/EngineTest.h"

@@ -1,4 +1,4 @@
-#include "gameplay/runner/GameDriver.h"
+#include "runner/GameDriver.h"
 
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"

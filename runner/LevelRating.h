@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gameplay/runner/LevelRunner.h"
-#include "gameplay/runner/LevelRatingSpread.h"
+#include "runner/LevelRunner.h"
+#include "runner/LevelRatingSpread.h"
 
 // Rates a level for a person's hand: plays its reference solution and a
 // seeded spread of hand-like variants of it (LevelRatingSpread) through the

@@ -1,4 +1,4 @@
-#include "gameplay/runner/LevelRatingSpread.h"
+#include "runner/LevelRatingSpread.h"
 
 #include <algorithm>
 #include <cmath>

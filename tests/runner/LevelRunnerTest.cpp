@@ -18,7 +18,7 @@
 #include "gameplay/level/GameController.h"
 #include "gameplay/forklift/ForkLift.h"
 #include "gameplay/warehouse/Box.h"
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 
@@ -108,7 +108,7 @@ TEST_F(LevelRunnerTest, ShippedSolutionsEndAsTheRulesSay) {
     SetUp();
     const LevelRunner::Outcome outcome = Play(c.level, ShippedContent() / "levels" / c.file);
     EXPECT_EQ(outcome.state, c.state);
-    EXPECT_EQ(outcome.cause.value_or(""), c.cause ? c.cause : "");
+    EXPECT_STREQ(outcome.cause ? LevelEndCauseText(*outcome.cause) : "", c.cause ? c.cause : "");
     EXPECT_EQ(outcome.stars.value_or(0), c.stars);
     ASSERT_EQ(outcome.delivered.size(), std::strlen(c.delivered));
     for (size_t i = 0; i < outcome.delivered.size(); ++i) {
@@ -529,7 +529,13 @@ TEST(SolutionTest, MalformedFilesAreRefusedWithTheReason) {
       {"[]", "top level"},
       {R"({"paths": []})", "\"expect\""},
       {R"({"expect": {"state": "WON"}, "paths": []})", "expect.state"},
-      {R"({"expect": {"state": "GAME_OVER", "cause": "GREMLINS"}, "paths": []})", "expect.cause"},
+      // A cause is one the game gives, spelt as the game prints it.
+      {R"({"expect": {"state": "GAME_OVER", "cause": "GREMLINS"}, "paths": []})",
+       "\"expect.cause\" must be one of BOUNDS, FORKLIFT_CRASH, SHELF_HEAD_ON, SHELF_HIT_BY_BOX, EXPLOSIVE, "
+       "INVALID_PATH, TOO_FEW_BOXES, not \"GREMLINS\""},
+      {R"({"expect": {"state": "GAME_OVER", "cause": "bounds"}, "paths": []})", "not \"bounds\""},
+      {R"({"expect": {"state": "GAME_OVER", "cause": "UNKNOWN"}, "paths": []})", "not \"UNKNOWN\""},
+      {R"({"expect": {"state": "GAME_OVER", "cause": 1}, "paths": []})", "expect.cause"},
       {R"({"expect": {"state": "LEVEL_COMPLETE", "stars": 4}, "paths": []})", "expect.stars"},
       {R"({"expect": {"state": "GAME_OVER"}})", "\"paths\""},
       {R"({"expect": {"state": "GAME_OVER"}, "paths": [{"points": [[0, 0]]}]})", "paths[0] needs a \"forklift\""},
@@ -564,7 +570,7 @@ TEST(SolutionTest, MalformedFilesAreRefusedWithTheReason) {
       R"({"expect": {"state": "GAME_OVER", "cause": "BOUNDS"}, "paths": [{"forklift": "F", "after_seconds": 1.5, "points": [[1, 2], [3, 4]]}]})",
       error);
   ASSERT_TRUE(good.has_value()) << error;
-  EXPECT_EQ(good->expect.cause.value_or(""), "BOUNDS");
+  EXPECT_EQ(good->expect.cause, ELevelEndCause::BOUNDS);
   ASSERT_EQ(good->paths.size(), 1u);
   EXPECT_DOUBLE_EQ(good->paths[0].afterSeconds, 1.5);
   EXPECT_EQ(good->paths[0].points[1], engine::Vector2(3, 4));
