@@ -91,7 +91,6 @@ HttpTransfer::~HttpTransfer() {
 int HttpTransfer::ReceiveProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
                                   curl_off_t ulNow) {
   auto* t = static_cast<HttpTransfer*>(user);
-  std::lock_guard lock(t->mutex);
   t->downloadTotal = static_cast<double>(dlTotal);
   t->downloadNow = static_cast<double>(dlNow);
   t->uploadTotal = static_cast<double>(ulTotal);

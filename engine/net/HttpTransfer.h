@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,9 @@ namespace engine {
 // Who may touch what:
 // - the set-up fields are written on the main thread before the hand-over
 //   and only read afterwards;
-// - the fields under `mutex` are shared by both threads;
+// - the shared fields are read and written by both threads: the progress
+//   figures are atomic, so that a frame taking them over never waits on the
+//   worker; the writer is guarded by `mutex`, and `cancelled` is set under it;
 // - the worker's fields belong to the worker until it hands the transfer
 //   back as finished (through the worker's own lock), and to the main thread
 //   from then on;
@@ -52,9 +55,9 @@ struct HttpTransfer {
 
   // Shared with the main thread.
   std::mutex mutex;
-  bool cancelled = false;
-  uint64_t received = 0;
-  double downloadTotal = 0, downloadNow = 0, uploadTotal = 0, uploadNow = 0;
+  std::atomic<bool> cancelled{false};
+  std::atomic<uint64_t> received{0};
+  std::atomic<double> downloadTotal{0}, downloadNow{0}, uploadTotal{0}, uploadNow{0};
   std::unique_ptr<BodyFileWriter> writer;
 
   // The worker's until finished.

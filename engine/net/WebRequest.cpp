@@ -236,7 +236,6 @@ void WebRequest::Abort() {
 }
 
 void WebRequest::TakeProgress(HttpTransfer& t) {
-  std::lock_guard lock(t.mutex);
   _received = t.received;
   _downloadTotal = t.downloadTotal;
   _downloadNow = t.downloadNow;
