@@ -65,32 +65,45 @@ class HttpWorkerTest : public engine::testing::EngineTest {
   }
 };
 
-// Many requests at once, in memory and into files, some aborted or dropped
-// while they run: each of the others completes once with its whole body,
-// each aborted one once as Aborted, a dropped one never; the completions
-// all arrive on the main thread.
+// Many requests at once, in memory and into files, some aborted at once,
+// some aborted or dropped while their answer stalls: each of the others
+// completes once with its whole body, each aborted one once as Aborted, a
+// dropped one never; the completions all arrive on the main thread.
 TEST_F(HttpWorkerTest, EveryRequestEndsOnceWithItsOwnBody) {
   const std::string body = PatternBody(3u << 20);
   server.Serve(body, "max-age=60", false);
-  enum class Fate { Completes, AbortedAtOnce, AbortedLater, Dropped };
+  enum class Fate { Completes, AbortedAtOnce, AbortedWhileStalled, DroppedWhileStalled };
   std::vector<std::unique_ptr<Watched>> requests;
   std::vector<Fate> fates;
   std::vector<std::string> files;
   for (int i = 0; i < 24; ++i) {
-    auto request = WebRequest::Get(server.Url("/files/" + std::to_string(i)));
+    const Fate fate = i % 8 == 3   ? Fate::AbortedAtOnce
+                      : i % 8 == 5 ? Fate::AbortedWhileStalled
+                      : i % 8 == 7 ? Fate::DroppedWhileStalled
+                                   : Fate::Completes;
+    const bool stalls = fate == Fate::AbortedWhileStalled || fate == Fate::DroppedWhileStalled;
+    auto request = WebRequest::Get(server.Url(stalls ? "/stall" : "/files/" + std::to_string(i)));
     const bool toFile = i % 2 == 0;
     files.push_back(toFile ? (dataFolder() / ("body" + std::to_string(i))).string() : "");
     if (toFile) request->SetBodyFile(files.back());
-    fates.push_back(i % 8 == 3 ? Fate::AbortedAtOnce : i % 8 == 5 ? Fate::AbortedLater : i % 8 == 7 ? Fate::Dropped
-                                                                                                   : Fate::Completes);
+    fates.push_back(fate);
     requests.push_back(Watch(std::move(request)));
     requests.back()->request->Send();
-    if (fates.back() == Fate::AbortedAtOnce) requests.back()->request->Abort();
+    if (fate == Fate::AbortedAtOnce) requests.back()->request->Abort();
   }
-  StepFrame();
+  // The stalled answers have sent their first bytes and no more.
+  auto stalledStarted = [&] {
+    for (size_t i = 0; i < requests.size(); ++i) {
+      const bool stalls = fates[i] == Fate::AbortedWhileStalled || fates[i] == Fate::DroppedWhileStalled;
+      if (stalls && requests[i]->request->downloadedBytes() < 10) return false;
+    }
+    return true;
+  };
+  StepUntil(stalledStarted);
+  ASSERT_TRUE(stalledStarted());
   for (size_t i = 0; i < requests.size(); ++i) {
-    if (fates[i] == Fate::AbortedLater) requests[i]->request->Abort();
-    if (fates[i] == Fate::Dropped) requests[i]->request.reset();
+    if (fates[i] == Fate::AbortedWhileStalled) requests[i]->request->Abort();
+    if (fates[i] == Fate::DroppedWhileStalled) requests[i]->request.reset();
   }
   StepUntil([&] { return HttpClient::ActiveCount() == 0; });
   StepFrames(3);  // nothing more may arrive
@@ -99,7 +112,7 @@ TEST_F(HttpWorkerTest, EveryRequestEndsOnceWithItsOwnBody) {
     SCOPED_TRACE(i);
     const Watched& w = *requests[i];
     EXPECT_FALSE(w.offThread);
-    if (fates[i] == Fate::Dropped) {
+    if (fates[i] == Fate::DroppedWhileStalled) {
       EXPECT_EQ(w.completions, 0);
       continue;
     }
