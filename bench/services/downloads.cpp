@@ -152,7 +152,9 @@ void BM_LargeDownloadAgainstCurl(benchmark::State& state) {
   std::error_code ec;
   fs::remove_all(folder, ec);
 }
-BENCHMARK(BM_LargeDownloadAgainstCurl)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Seven rounds: on a shared machine one round's disk flush can take several
+// times another's, and the median of the pairs must not hang on one of them.
+BENCHMARK(BM_LargeDownloadAgainstCurl)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_CachedDownloadsThroughTheQueue(benchmark::State& state) {
   Server server;
