@@ -1,14 +1,10 @@
 #include "engine/net/WebRequest.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
