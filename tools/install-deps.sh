@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev libopenal-dev libimgui-dev
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libpugixml-dev libstb-dev
   libcpp-httplib-dev libzip-dev rapidjson-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri sqlite3
-  libvorbis-dev fluidsynth fluid-soundfont-gm vorbis-tools openssl python3
+  libvorbis-dev fluidsynth fluid-soundfont-gm vorbis-tools openssl python3 curl
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -11,8 +11,9 @@
 namespace engine {
 
 // Writes a response body to a file on a thread of its own, so that a slow
-// or busy disk never holds up the frame that takes the data in. Data waits
-// in a bounded queue; when that is full the caller holds its transfer back.
+// or busy disk never holds up the client's worker and the other transfers it
+// runs. Data waits in a bounded queue; when that is full the worker holds
+// that one transfer back.
 class BodyFileWriter {
  public:
   static constexpr size_t MAX_QUEUED_BYTES = size_t{32} << 20;

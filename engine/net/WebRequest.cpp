@@ -1,27 +1,21 @@
 #include "engine/net/WebRequest.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <cerrno>
-#include <climits>
-#include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/net/BodyFileWriter.h"
+#include "engine/net/HttpTransfer.h"
+#include "engine/net/HttpWorker.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/platform/Paths.h"
-#include "engine/text/AsciiText.h"
 
 namespace engine {
 
@@ -29,46 +23,32 @@ namespace {
 constexpr const char* LOG_TAG = "[WebRequest] ";
 
 struct ClientState {
-  CURLM* multi = nullptr;
-  std::vector<WebRequest*> running;  // every request with a transfer in the multi handle
+  std::unique_ptr<HttpWorker> worker;
+  std::vector<WebRequest*> running;  // every network request handed to the worker, in sending order
+  // Local reads sent since the last step; each step completes those it finds.
+  std::vector<WebRequest*> localPending;
   StageHookToken hook;
   bool hooked = false;
 };
 
-// Response data is taken in for this long per step; the rest waits.
-constexpr auto STEP_BUDGET = std::chrono::milliseconds(3);
-std::chrono::steady_clock::time_point sStepDeadline;
-// Transfers paused because a step's time was used up.
-std::vector<WebRequest*> sPaused;
-
 double sDefaultTimeout = WebRequest::DEFAULT_TIMEOUT_SECONDS;
 std::string sCaFile;
-// Transfers that have ended while their body file is still being written.
-std::vector<WebRequest*> sWritingBodies;
-// Local reads sent since the last step; each step completes those it finds.
-std::vector<WebRequest*> sLocalPending;
-
-constexpr long RECEIVE_BUFFER_BYTES = 256L * 1024;
-static_assert(CURL_ERROR_SIZE <= 256, "the transfer's error buffer is too small");
-
-// A callback that fails this way ends its transfer; nothing is thrown into libcurl.
-constexpr const char* OUT_OF_MEMORY = "Out of memory while taking in the response";
-
-void StartStep() { sStepDeadline = std::chrono::steady_clock::now() + STEP_BUDGET; }
-bool StepTimeUsedUp() { return std::chrono::steady_clock::now() >= sStepDeadline; }
 
 ClientState& Client() {
   static ClientState state;
   return state;
 }
 
-CURLM* Multi() {
+HttpWorker& Worker() {
   ClientState& c = Client();
-  if (!c.multi) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    c.multi = curl_multi_init();
+  if (!c.worker) {
+    // Not thread-safe in libcurl: done here, on the main thread, before the
+    // worker uses libcurl at all.
+    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)initialised;
+    c.worker = std::make_unique<HttpWorker>();
   }
-  return c.multi;
+  return *c.worker;
 }
 
 void EnsureFrameHook() {
@@ -78,35 +58,23 @@ void EnsureFrameHook() {
   c.hooked = true;
 }
 
-bool IsHttpsUrl(const std::string& url) { return strncasecmp(url.c_str(), "https://", 8) == 0; }
+bool IsHttpUrl(const std::string& url) {
+  return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
+}
 
-bool IsHttpUrl(const std::string& url) { return strncasecmp(url.c_str(), "http://", 7) == 0 || IsHttpsUrl(url); }
+// Takes the body file's writer from a transfer its request lets go; the
+// worker never touches the file after that.
+std::unique_ptr<BodyFileWriter> LetGo(HttpTransfer& transfer) {
+  std::lock_guard lock(transfer.mutex);
+  transfer.cancelled = true;
+  transfer.owner = nullptr;
+  return std::move(transfer.writer);
+}
 }  // namespace
 
 WebRequest::WebRequest() : _timeoutSeconds(sDefaultTimeout) {}
 
 void WebRequest::SetDefaultTimeout(double seconds) { sDefaultTimeout = seconds; }
-
-size_t WebRequest::ReceiveHeader(char* data, size_t size, size_t count, void* user) {
-  auto* r = static_cast<WebRequest*>(user);
-  try {
-    const std::string line(data, size * count);
-    if (line.rfind("HTTP/", 0) == 0) {
-      // A redirect or 100-continue starts a new header block.
-      r->_responseHeaders.clear();
-      r->_responseHeaderList.clear();
-    } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
-      std::string name(text::Trim(std::string_view(line).substr(0, colon)));
-      std::string value(text::Trim(std::string_view(line).substr(colon + 1)));
-      r->_responseHeaders.emplace(name, value);
-      r->_responseHeaderList.emplace_back(std::move(name), std::move(value));
-    }
-  } catch (...) {
-    r->_callbackError = OUT_OF_MEMORY;
-    return 0;
-  }
-  return size * count;
-}
 
 void WebRequest::ReadLocalFile() {
   std::string path;
@@ -147,66 +115,6 @@ void WebRequest::SetCaFile(std::string path) { sCaFile = std::move(path); }
 void WebRequest::SetLowSpeedLimit(uint64_t bytesPerSecond, int seconds) {
   _lowSpeedBytesPerSecond = bytesPerSecond;
   _lowSpeedSeconds = std::max(seconds, 1);
-}
-
-size_t WebRequest::ReceiveBody(char* data, size_t size, size_t count, void* user) {
-  auto* r = static_cast<WebRequest*>(user);
-  try {
-    return r->TakeBody(data, size * count);
-  } catch (...) {
-    r->_callbackError = OUT_OF_MEMORY;
-    return 0;
-  }
-}
-
-size_t WebRequest::TakeBody(const char* data, size_t bytes) {
-  if (bytes == 0) return 0;
-  // Returning less than was given ends the transfer (the result is sorted out when it ends).
-  if (_headersOnly) {
-    _stoppedAfterHeaders = true;
-    return 0;
-  }
-  if (_maxBodyBytes > 0 && (bytes > _maxBodyBytes || _received > _maxBodyBytes - bytes)) {
-    _bodyTooLarge = true;
-    return 0;
-  }
-  if (StepTimeUsedUp()) {
-    // libcurl keeps this data and hands it over again when resumed.
-    if (!_paused) sPaused.push_back(this);
-    _paused = true;
-    return CURL_WRITEFUNC_PAUSE;
-  }
-  if (_bodyWriter) {
-    // A failed write ends the transfer; the failure is told when it ends.
-    if (!_bodyWriter->Error().empty()) return 0;
-    if (!_bodyWriter->Push(data, bytes)) {
-      // The disk is behind: the data waits in libcurl until the next step.
-      if (!_paused) sPaused.push_back(this);
-      _paused = true;
-      return CURL_WRITEFUNC_PAUSE;
-    }
-    _received += bytes;
-    return bytes;
-  }
-  if (_body.empty()) {
-    // Room for an announced length at once: growing a large body step by
-    // step would copy it over and over, each copy in one frame. Without a
-    // limit only a length up to the default limit is taken at its word: a
-    // server may announce more than memory holds and send nothing.
-    const uint64_t believed = _maxBodyBytes > 0 ? _maxBodyBytes : DEFAULT_MAX_BODY_BYTES;
-    curl_off_t length = -1;
-    if (_easy && curl_easy_getinfo(static_cast<CURL*>(_easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
-        length > 0 && static_cast<uint64_t>(length) <= believed) {
-      try {
-        _body.reserve(static_cast<size_t>(length));
-      } catch (const std::exception&) {
-        // The body then grows as it arrives, as far as memory lasts.
-      }
-    }
-  }
-  _body.append(data, bytes);
-  _received += bytes;
-  return bytes;
 }
 
 const char* WebRequestResultName(WebRequestResult result) {
@@ -256,10 +164,7 @@ std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string body, 
   return r;
 }
 
-WebRequest::~WebRequest() {
-  HttpClient::Remove(this);
-  _bodyWriter.reset();
-}
+WebRequest::~WebRequest() { HttpClient::Remove(this); }
 
 void WebRequest::SetRequestHeader(const std::string& name, const std::string& value) {
   // Header text with line breaks could inject further headers.
@@ -323,13 +228,32 @@ void WebRequest::Send() {
 void WebRequest::Abort() {
   if (IsDone()) return;
   HttpClient::Remove(this);
-  _bodyWriter.reset();
   Finish(WebRequestResult::Aborted, "Request aborted");
 }
 
+void WebRequest::TakeProgress(HttpTransfer& t) {
+  _received = t.received;
+  _downloadTotal = t.downloadTotal;
+  _downloadNow = t.downloadNow;
+  _uploadTotal = t.uploadTotal;
+  _uploadNow = t.uploadNow;
+}
+
+void WebRequest::TakeOutcome(HttpTransfer& t) {
+  TakeProgress(t);
+  // The worker is done with these: they are moved, not copied, so that a
+  // large body costs the frame nothing.
+  _responseCode = t.responseCode;
+  _body = std::move(t.body);
+  _responseHeaders = std::move(t.responseHeaders);
+  _responseHeaderList = std::move(t.responseHeaderList);
+  Finish(t.result, std::move(t.error));
+}
+
 void HttpClient::Start(WebRequest* r) {
+  ClientState& c = Client();
   if (r->_local) {
-    sLocalPending.push_back(r);
+    c.localPending.push_back(r);
     EnsureFrameHook();
     return;
   }
@@ -337,102 +261,38 @@ void HttpClient::Start(WebRequest* r) {
     r->Finish(WebRequestResult::ConnectionError, "Only http and https URLs are allowed");
     return;
   }
+  std::unique_ptr<BodyFileWriter> writer;
   if (!r->_bodyFilePath.empty()) {
     std::string error;
-    r->_bodyWriter = BodyFileWriter::Open(r->_bodyFilePath, error);
-    if (!r->_bodyWriter) {
+    writer = BodyFileWriter::Open(r->_bodyFilePath, error);
+    if (!writer) {
       r->Finish(WebRequestResult::ConnectionError, "Cannot open the body file " + r->_bodyFilePath + ": " + error);
       return;
     }
   }
-  CURL* easy = curl_easy_init();
-  if (!easy) {
-    r->_bodyWriter.reset();
+  std::shared_ptr<HttpTransfer> transfer = HttpTransfer::Create(*r, sCaFile, std::move(writer));
+  if (!transfer) {
     r->Finish(WebRequestResult::ConnectionError, "Could not create the transfer");
     return;
   }
-  curl_easy_setopt(easy, CURLOPT_URL, r->_url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  // A request made over https never follows a redirect to plain http: its
-  // body, form fields and headers would be sent again in the clear.
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, IsHttpsUrl(r->_url) ? "https" : "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!sCaFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, sCaFile.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  // Larger reads mean fewer calls per megabyte for a fast body.
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::ReceiveBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, r);
-  // A body announced as too long fails before it is downloaded.
-  if (r->_maxBodyBytes > 0 && !r->_headersOnly)
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->_maxBodyBytes));
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebRequest::ReceiveHeader);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, r);
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, r);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, r);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION,
-                   +[](void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) -> int {
-                     auto* req = static_cast<WebRequest*>(user);
-                     req->_downloadTotal = static_cast<double>(dlTotal);
-                     req->_downloadNow = static_cast<double>(dlNow);
-                     req->_uploadTotal = static_cast<double>(ulTotal);
-                     req->_uploadNow = static_cast<double>(ulNow);
-                     return 0;
-                   });
-  if (r->_lowSpeedBytesPerSecond > 0) {
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
-                     static_cast<long>(std::min<uint64_t>(r->_lowSpeedBytesPerSecond, LONG_MAX)));
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(r->_lowSpeedSeconds));
-  }
-  r->_transferError[0] = '\0';
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->_transferError.data());
-  if (r->_timeoutSeconds > 0 && std::isfinite(r->_timeoutSeconds))
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::min(r->_timeoutSeconds, 1e6) * 1000.0));
-  if (r->_method == "POST") {
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r->_requestBody.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->_requestBody.size()));
-  }
-  curl_slist* headers = nullptr;
-  for (const auto& [name, value] : r->_requestHeaders) headers = curl_slist_append(headers, (name + ": " + value).c_str());
-  if (r->_method == "POST") headers = curl_slist_append(headers, "Expect:");
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-  r->_easy = easy;
-  r->_headerList = headers;
-  curl_multi_add_handle(Multi(), easy);
-  Client().running.push_back(r);
+  transfer->owner = r;
+  r->_transfer = transfer;
+  c.running.push_back(r);
+  Worker().Add(std::move(transfer));
   EnsureFrameHook();
 }
 
 void HttpClient::Remove(WebRequest* r) {
-  std::erase(sLocalPending, r);
-  std::erase(sWritingBodies, r);
-  if (!r->_easy) return;
-  auto* easy = static_cast<CURL*>(r->_easy);
-  if (r->_paused) {
-    sPaused.erase(std::remove(sPaused.begin(), sPaused.end(), r), sPaused.end());
-    r->_paused = false;
-  }
-  curl_multi_remove_handle(Multi(), easy);
-  curl_easy_cleanup(easy);
-  curl_slist_free_all(static_cast<curl_slist*>(r->_headerList));
-  r->_easy = nullptr;
-  r->_headerList = nullptr;
-  std::erase(Client().running, r);
-}
-
-void HttpClient::ResumePaused() {
-  std::vector<WebRequest*> paused;
-  paused.swap(sPaused);
-  for (WebRequest* r : paused) {
-    r->_paused = false;
-    // Hands the kept data over at once; it may pause again.
-    if (r->_easy) curl_easy_pause(static_cast<CURL*>(r->_easy), CURLPAUSE_CONT);
-  }
+  ClientState& c = Client();
+  std::erase(c.localPending, r);
+  if (!r->_transfer) return;
+  std::shared_ptr<HttpTransfer> transfer = std::move(r->_transfer);
+  std::erase(c.running, r);
+  // Stops the body file's writer here, so that nothing is written to the
+  // file once the request has ended.
+  std::unique_ptr<BodyFileWriter> writer = LetGo(*transfer);
+  if (c.worker) c.worker->Cancel(std::move(transfer));
+  writer.reset();
 }
 
 void HttpClient::Tick() {
@@ -441,105 +301,51 @@ void HttpClient::Tick() {
   // send further ones, which end in the next step.
   // A handler may also destroy or abort another waiting read, which then
   // leaves the pending list.
-  const std::vector<WebRequest*> ready = sLocalPending;
+  const std::vector<WebRequest*> ready = c.localPending;
   for (WebRequest* r : ready) {
-    const auto it = std::find(sLocalPending.begin(), sLocalPending.end(), r);
-    if (it == sLocalPending.end()) continue;
-    sLocalPending.erase(it);
+    const auto it = std::find(c.localPending.begin(), c.localPending.end(), r);
+    if (it == c.localPending.end()) continue;
+    c.localPending.erase(it);
     r->ReadLocalFile();
   }
-  if (!c.multi) return;
-  StartStep();
-  ResumePaused();
-  int running = 0;
-  curl_multi_perform(c.multi, &running);
-  int pending = 0;
-  while (CURLMsg* msg = curl_multi_info_read(c.multi, &pending)) {
-    if (msg->msg != CURLMSG_DONE) continue;
-    WebRequest* r = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &r);
+  if (!c.worker) return;
+  // Taken before the progress, so that a request that ends in this step
+  // has all of its progress told first.
+  const std::vector<std::shared_ptr<HttpTransfer>> finished = c.worker->TakeFinished();
+  for (WebRequest* r : c.running) r->TakeProgress(*r->_transfer);
+  // A completion may destroy or abort another request, whose transfer then
+  // has no owner any more.
+  for (const std::shared_ptr<HttpTransfer>& transfer : finished) {
+    WebRequest* r = transfer->owner;
     if (!r) continue;
-    const CURLcode code = msg->data.result;
-    long status = 0;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &status);
-    r->_responseCode = status;
-    HttpClient::Remove(r);
-    const bool stoppedAfterHeaders = r->_stoppedAfterHeaders && code == CURLE_WRITE_ERROR;
-    if (r->_callbackError) {
-      r->EndTransfer(WebRequestResult::ConnectionError, r->_callbackError);
-    } else if (r->_bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-      r->EndTransfer(WebRequestResult::ConnectionError,
-                "The response body is larger than the limit of " + std::to_string(r->_maxBodyBytes) + " bytes");
-    } else if (code == CURLE_UNSUPPORTED_PROTOCOL) {
-      // The URL's own scheme was checked at the start: only a redirect gets here.
-      r->EndTransfer(WebRequestResult::ConnectionError,
-                     IsHttpsUrl(r->_url) ? "A redirect that leaves https was refused"
-                                         : "A redirect to a scheme other than http or https was refused");
-    } else if (code == CURLE_OPERATION_TIMEDOUT && r->_transferError[0] != '\0') {
-      // Says which limit ended it: the whole time, or too slow a transfer.
-      r->EndTransfer(WebRequestResult::ConnectionError,
-                     std::string(curl_easy_strerror(code)) + ": " + r->_transferError.data());
-    } else if (code != CURLE_OK && !stoppedAfterHeaders) {
-      r->EndTransfer(WebRequestResult::ConnectionError, curl_easy_strerror(code));
-    } else if (status >= 400) {
-      r->EndTransfer(WebRequestResult::ProtocolError, "HTTP/1.1 " + std::to_string(status));
-    } else {
-      r->EndTransfer(WebRequestResult::Success, "");
-    }
-  }
-  FinishWrittenBodies();
-}
-
-void WebRequest::EndTransfer(WebRequestResult result, std::string error) {
-  if (!_bodyWriter) {
-    Finish(result, std::move(error));
-    return;
-  }
-  _endResult = result;
-  _endError = std::move(error);
-  sWritingBodies.push_back(this);
-}
-
-void HttpClient::FinishWrittenBodies() {
-  // A completion may destroy or abort another request, which then leaves the list.
-  const std::vector<WebRequest*> writing = sWritingBodies;
-  for (WebRequest* r : writing) {
-    const auto it = std::find(sWritingBodies.begin(), sWritingBodies.end(), r);
-    if (it == sWritingBodies.end() || !r->_bodyWriter->IsDrained()) continue;
-    sWritingBodies.erase(it);
-    const std::string error = r->_bodyWriter->Close();
-    r->_bodyWriter.reset();
-    if (!error.empty()) {
-      r->Finish(WebRequestResult::ConnectionError, "Cannot write the body file " + r->_bodyFilePath + ": " + error);
-    } else {
-      r->Finish(r->_endResult, std::move(r->_endError));
-    }
+    transfer->owner = nullptr;
+    r->_transfer.reset();
+    std::erase(c.running, r);
+    r->TakeOutcome(*transfer);
   }
 }
 
-size_t HttpClient::ActiveCount() {
-  ClientState& c = Client();
-  if (!c.multi) return 0;
-  StartStep();
-  int running = 0;
-  curl_multi_perform(c.multi, &running);
-  return static_cast<size_t>(running);
-}
+size_t HttpClient::ActiveCount() { return Client().running.size(); }
+
+bool HttpClient::HasWorker() { return Client().worker != nullptr; }
 
 void HttpClient::Reset() {
   ClientState& c = Client();
-  // Teardown: every running transfer stops now, and its completion is never
-  // raised, neither now (its listeners may be gone) nor in a later frame.
-  std::vector<WebRequest*> ending = c.running;
-  ending.insert(ending.end(), sWritingBodies.begin(), sWritingBodies.end());
+  // Teardown: the worker stops and is joined first, so that nothing runs
+  // on a transfer any more; then every running request ends as Aborted,
+  // its completion never raised, neither now (its listeners may be gone)
+  // nor in a later frame.
+  c.worker.reset();
+  const std::vector<WebRequest*> ending = c.running;
+  c.running.clear();
   for (WebRequest* r : ending) {
-    Remove(r);
-    r->_bodyWriter.reset();
+    std::shared_ptr<HttpTransfer> transfer = std::move(r->_transfer);
+    LetGo(*transfer).reset();
     r->completed.Clear();
     r->Finish(WebRequestResult::Aborted, "Request aborted");
   }
-  const std::vector<WebRequest*> local = sLocalPending;
-  sLocalPending.clear();
+  const std::vector<WebRequest*> local = c.localPending;
+  c.localPending.clear();
   for (WebRequest* r : local) {
     r->completed.Clear();
     r->Finish(WebRequestResult::Aborted, "Request aborted");

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,7 +12,7 @@
 
 namespace engine {
 
-class BodyFileWriter;
+struct HttpTransfer;
 
 enum class WebRequestResult { InProgress, Success, ConnectionError, ProtocolError, Aborted };
 
@@ -27,9 +26,11 @@ using HeaderMap = std::map<std::string, std::string, HeaderNameLess>;
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
-// One HTTP(S) request on the engine's client. It runs on the main thread,
-// advanced once per frame; routines can co_await it (IsDone). Only http and
-// https are allowed, and TLS certificates are always verified.
+// One HTTP(S) request on the engine's client. Its transfer runs on the
+// client's worker thread; what it brings in (progress, the body, the end) is
+// taken over on the main thread once per frame, where `completed` is raised.
+// Routines can co_await it (IsDone). Only http and https are allowed, and TLS
+// certificates are always verified.
 class WebRequest {
  public:
   static std::shared_ptr<WebRequest> Get(std::string url);
@@ -83,7 +84,8 @@ class WebRequest {
   // (for a caller that needs only a header).
   void SetHeadersOnly(bool headersOnly) { _headersOnly = headersOnly; }
 
-  // Starts the transfer; it advances on each frame (or HttpClient::Tick).
+  // Hands the transfer to the client's worker; what it brings in is taken
+  // over on each frame (or HttpClient::Tick).
   void Send();
   void Abort();
 
@@ -92,6 +94,7 @@ class WebRequest {
   WebRequestResult result() const { return _result; }
   long responseCode() const { return _responseCode; }
   const std::string& error() const { return _error; }
+  // The body, once the request is done.
   const std::string& text() const { return _body; }
   std::vector<uint8_t> data() const { return {_body.begin(), _body.end()}; }
   uint64_t downloadedBytes() const { return _received; }
@@ -117,15 +120,14 @@ class WebRequest {
 
  private:
   friend class HttpClient;
+  friend struct HttpTransfer;
   WebRequest();
   void Finish(WebRequestResult result, std::string error);
-  static size_t ReceiveBody(char* data, size_t size, size_t count, void* user);
-  // The body callback's work; it may throw, which ReceiveBody turns into a failed transfer.
-  size_t TakeBody(const char* data, size_t bytes);
-  static size_t ReceiveHeader(char* data, size_t size, size_t count, void* user);
   void ReadLocalFile();
-  // Ends a transfer whose body the writer may still be storing.
-  void EndTransfer(WebRequestResult result, std::string error);
+  // Takes over what the worker's transfer has brought in so far.
+  void TakeProgress(HttpTransfer& transfer);
+  // Takes over an ended transfer's response and ends the request with it.
+  void TakeOutcome(HttpTransfer& transfer);
 
   std::string _url;
   std::string _method = "GET";
@@ -136,11 +138,6 @@ class WebRequest {
   uint64_t _lowSpeedBytesPerSecond = 0;
   int _lowSpeedSeconds = 0;
   bool _headersOnly = false;
-  bool _stoppedAfterHeaders = false;
-  bool _bodyTooLarge = false;
-  // What went wrong inside a callback (they must not throw into libcurl).
-  const char* _callbackError = nullptr;
-  bool _paused = false;
   bool _started = false;
   bool _local = false;
   WebRequestResult _result = WebRequestResult::InProgress;
@@ -149,36 +146,36 @@ class WebRequest {
   std::string _body;
   uint64_t _received = 0;
   std::string _bodyFilePath;
-  std::unique_ptr<BodyFileWriter> _bodyWriter;
-  // The outcome the transfer ended with, told once the writer is done.
-  WebRequestResult _endResult = WebRequestResult::InProgress;
-  std::string _endError;
   HeaderMap _responseHeaders;
   HeaderList _responseHeaderList;
   double _downloadTotal = 0, _downloadNow = 0, _uploadTotal = 0, _uploadNow = 0;
-  // libcurl's own account of a failure (CURL_ERROR_SIZE bytes).
-  std::array<char, 256> _transferError{};
-  void* _easy = nullptr;
-  void* _headerList = nullptr;
+  // The transfer on the worker while the request runs.
+  std::shared_ptr<HttpTransfer> _transfer;
 };
 
-// The engine's HTTP client: one libcurl multi handle stepped on the main
-// thread. Each step takes in response data for a few milliseconds at most;
-// a transfer with more waiting is paused and goes on in the next step.
+// The engine's HTTP client. Every network transfer runs on one worker thread
+// of its own (libcurl's multi interface, see HttpWorker); the main thread
+// hands requests over and, once per frame, takes over their progress and
+// ends, raising each request's completion there. Local reads end on the
+// frame after they are sent.
 class HttpClient {
  public:
-  // Advances every running request; raises `completed` for those that ended.
+  // Takes over what the worker has brought in; raises `completed` for the
+  // requests that ended.
   static void Tick();
+  // Network requests sent and not yet ended.
   static size_t ActiveCount();
-  // Aborts every running request without raising its completion (teardown).
+  // Whether the worker thread is running (it starts with the first network
+  // request and stops at Reset).
+  static bool HasWorker();
+  // Teardown: stops and joins the worker, and ends every running request as
+  // Aborted without raising its completion (its listeners may be gone).
   static void Reset();
 
  private:
   friend class WebRequest;
   static void Start(WebRequest* request);
   static void Remove(WebRequest* request);
-  static void ResumePaused();
-  static void FinishWrittenBodies();
 };
 
 }  // namespace engine

@@ -182,8 +182,9 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   void DestroyUpdater();
   void CaptureHeaders();
   bool cacheDownload();
-  // A streamed body is flushed to disk on a worker thread, so that a large
-  // one does not hold up a frame; the request ends once that is done.
+  // A streamed body is flushed to disk and renamed over the cache file on a
+  // worker thread, and the header file written there after it, so that no
+  // flush holds up a frame; the request ends once that is done.
   void StartStreamCommit();
   void PollStreamCommit();
   // Renames a flushed stream file over the cache file; false (logged) when
@@ -245,7 +246,14 @@ class DownloadRequest : public IWebRequest, public std::enable_shared_from_this<
   std::string _streamPath;
   bool _streamCommitted = false;
   mutable std::optional<std::string> _streamedBody;
-  std::future<std::string> _streamFlush;  // the flush's error text; empty when it succeeded
+  // What the worker thread of a stream commit did; an error text is empty
+  // when its step succeeded.
+  struct StreamCommit {
+    std::string bodyError;
+    bool headerWritten = false;  // false: the header file is still to be written, on the main thread
+    std::string headerError;
+  };
+  std::future<StreamCommit> _streamFlush;
 };
 
 // The policies in use: local copies only (scene bundle files), the network

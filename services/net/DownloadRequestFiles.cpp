@@ -64,16 +64,50 @@ bool DownloadRequest::PlaceStreamFile(bool flushed, std::string error) {
 
 void DownloadRequest::StartStreamCommit() {
   Log("Download complete. Writing download to file [" + _localFilePath + "]");
-  _streamFlush = std::async(std::launch::async, [temp = _streamPath] {
-    std::string error;
-    return DownloadCacheFiles::FlushFile(temp, error) ? std::string() : error;
+  // The header file goes with the body when its folder is there; otherwise
+  // it is written on the main thread afterwards, which makes the folder and
+  // logs what fails.
+  std::error_code ec;
+  const bool headerHere = doCacheHeaderInfo && _downloadLocation == DownloadLocation::REMOTE &&
+                          std::filesystem::is_directory(std::filesystem::path(_persistantHeaderInfoFilePath).parent_path(), ec);
+  std::string headerText;
+  if (headerHere) {
+    headerText = DownloadCacheFiles::BuildHeaderFileText(_responseHeaders);
+    Log("Header info save location [" + _persistantHeaderInfoFilePath + "]");
+  }
+  _streamFlush = std::async(std::launch::async, [temp = _streamPath, path = _localFilePath, headerHere,
+                                                 headerPath = _persistantHeaderInfoFilePath, headerText] {
+    StreamCommit commit;
+    if (!DownloadCacheFiles::FlushFile(temp, commit.bodyError) ||
+        !DownloadCacheFiles::RenameOver(temp, path, commit.bodyError)) {
+      if (commit.bodyError.empty()) commit.bodyError = "unknown error";
+      return commit;
+    }
+    if (headerHere) {
+      commit.headerWritten = DownloadCacheFiles::WriteFileReplacing(headerPath, headerText, commit.headerError);
+      if (!commit.headerWritten && commit.headerError.empty()) commit.headerError = "unknown error";
+    }
+    return commit;
   });
 }
 
 void DownloadRequest::PollStreamCommit() {
   if (_streamFlush.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-  const std::string error = _streamFlush.get();
-  EndAfterCaching(PlaceStreamFile(error.empty(), error) && cacheHeaderInfo());
+  const StreamCommit commit = _streamFlush.get();
+  // A failed flush or rename has removed the file already.
+  _streamPath.clear();
+  _streamCommitted = commit.bodyError.empty();
+  if (!_streamCommitted) {
+    engine::Log::Error("Failed to write download [" + requestName + "] to file! Error [" + commit.bodyError + "]");
+    EndAfterCaching(false);
+    return;
+  }
+  if (!commit.headerError.empty()) {
+    engine::Log::Error("Failed to write header info to file! Error [" + commit.headerError + "]");
+    EndAfterCaching(false);
+    return;
+  }
+  EndAfterCaching(commit.headerWritten || cacheHeaderInfo());
 }
 
 void DownloadRequest::StreamBodyToCacheFile() {

@@ -278,8 +278,8 @@ TEST_F(WebRequestTest, ADripFedBodyEndsAtItsLowSpeedLimit) {
   EXPECT_NE(r->error().find("Operation too slow"), std::string::npos) << r->error();
 }
 
-// A body taken in over many frames (each frame takes in a few milliseconds
-// of it) arrives whole and in order.
+// A large body, taken in on the client's worker while frames run, arrives
+// whole and in order.
 TEST_F(WebRequestTest, ALargeBodyArrivesWholeAcrossFrames) {
   const size_t total = 24u << 20;
   auto r = WebRequest::Get(Url("/big?bytes=" + std::to_string(total)));
