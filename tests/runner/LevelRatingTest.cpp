@@ -2,6 +2,7 @@
 // hand-like variants of its reference solution, and the rating tool's
 // spread and threshold fitting on their own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -38,7 +39,10 @@ class HandDrawnLevelTest : public engine::testing::EngineTest, public ::testing:
 // stars at least from the shipped table.
 TEST_P(HandDrawnLevelTest, VariantsThatReachTheirConveyorsLikeTheReferenceCompleteWithTwoStarsAtTheMedian) {
   const int level = GetParam();
-  const fs::path work = fs::path(::testing::TempDir()) / ("hand-drawn-level" + std::to_string(level));
+  // One folder per test process: another checkout's run on the same machine
+  // must not overwrite the rated files.
+  const fs::path work = fs::path(::testing::TempDir()) /
+                        ("hand-drawn-level" + std::to_string(level) + "-" + std::to_string(::getpid()));
   fs::create_directories(work);
   const LevelRating::PlayOne play = [this](const LevelRunner::Options& options, LevelRunner::Outcome& outcome,
                                            std::string& error) {
