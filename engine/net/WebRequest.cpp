@@ -18,7 +18,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/BodyFileWriter.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/platform/Paths.h"
 
@@ -30,8 +29,6 @@ constexpr const char* LOG_TAG = "[WebRequest] ";
 struct ClientState {
   CURLM* multi = nullptr;
   std::vector<WebRequest*> running;  // every request with a transfer in the multi handle
-  StageHookToken hook;
-  bool hooked = false;
 };
 
 // Response data is taken in for this long per step; the rest waits.
@@ -68,13 +65,6 @@ CURLM* Multi() {
     c.multi = curl_multi_init();
   }
   return c.multi;
-}
-
-void EnsureFrameHook() {
-  ClientState& c = Client();
-  if (c.hooked) return;
-  c.hook = Runtime::Get().AddStageHook(FrameStage::Input, "HttpClient", [] { HttpClient::Tick(); }, -100);
-  c.hooked = true;
 }
 
 std::string Trim(std::string s) {
@@ -336,7 +326,6 @@ void WebRequest::Abort() {
 void HttpClient::Start(WebRequest* r) {
   if (r->_local) {
     sLocalPending.push_back(r);
-    EnsureFrameHook();
     return;
   }
   if (!IsHttpUrl(r->_url)) {
@@ -411,7 +400,6 @@ void HttpClient::Start(WebRequest* r) {
   r->_headerList = headers;
   curl_multi_add_handle(Multi(), easy);
   Client().running.push_back(r);
-  EnsureFrameHook();
 }
 
 void HttpClient::Remove(WebRequest* r) {
@@ -550,7 +538,6 @@ void HttpClient::Reset() {
     r->completed.Clear();
     r->Finish(WebRequestResult::Aborted, "Request aborted");
   }
-  c.hooked = false;  // the frame loop drops its hooks on reset too
 }
 
 ENGINE_STATIC_RESET("engine.HttpClient", [] { HttpClient::Reset(); });
