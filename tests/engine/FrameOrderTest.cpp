@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,45 @@ TEST_F(FrameOrderTest, TheDocumentedModulesAreEngineSources) {
     }
   }
   EXPECT_GT(hooks, 0);
+}
+
+// The table reader reads rows in the written order and refuses a table it
+// cannot hold the frame to, naming the row.
+TEST_F(FrameOrderTest, TheTableReaderRefusesATableItCannotCompare) {
+  const std::string header = "| Stage | Order | Hook | Module | Why there |\n| --- | --- | --- | --- | --- |\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const char* error;  // nullptr: read
+  } cases[] = {
+      {"two rows", header + "| Input | -5 | `A` | `engine/a.cpp` | first |\n| Render | 3 | `B` | `engine/b.cpp` | x |\n",
+       nullptr},
+      {"no table", "# Architecture\n\nno frame table here\n", "has no table headed"},
+      {"unknown stage", header + "| Inputs | 0 | `A` | `engine/a.cpp` | why |\n", "unknown stage or order"},
+      {"order not a number", header + "| Input | 1.5 | `A` | `engine/a.cpp` | why |\n", "unknown stage or order"},
+      {"a cell missing", header + "| Input | 0 | `A` | why |\n", "does not have five cells"},
+      {"two hook names", header + "| Input | 0 | `A` `B` | `engine/a.cpp` | why |\n", "one hook name and one module"},
+      {"out of run order",
+       header + "| Render | 0 | `A` | `engine/a.cpp` | why |\n| Input | 0 | `B` | `engine/b.cpp` | why |\n",
+       "not in run order"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path doc = dataFolder() / "architecture.md";
+    std::ofstream(doc, std::ios::trunc) << c.text << "\nAfter the table.\n";
+    std::string error;
+    const auto frame = engine::testing::ReadDocumentedFrame(doc, error);
+    if (!c.error) {
+      ASSERT_TRUE(frame) << c.what << ": " << error;
+      EXPECT_EQ(frame->ToText(),
+                "Input: A -5\nFixedUpdate:\nPhysics:\nUpdate:\nRoutines:\nAnimation:\nLateUpdate:\nRender: B 3\n"
+                "EndOfFrame:\nDestroy:\n")
+          << c.what;
+      EXPECT_EQ(frame->stages[0].hooks[0].module, "engine/a.cpp") << c.what;
+    } else {
+      EXPECT_FALSE(frame) << c.what;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+    }
+  }
 }
 
 // A hook added at run time takes its place by order, after a module hook of
