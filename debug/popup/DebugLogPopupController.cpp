@@ -221,6 +221,9 @@ void DebugLogPopupController::Connect() {
   s.connected = true;
   s.logSubscription = engine::Log::OnMessage().Add(OnLogMessageReceived);
   engine::Log::AddTraceReader();  // the popup shows and hashes the trace
+  // An added hook, not one of the engine's module table: the popup is an
+  // optional debug tool above the engine (--debug-tools connects it), and
+  // its hook comes and goes with the connection.
   s.frameHook = engine::Runtime::Get().AddStageHook(engine::FrameStage::Update, "DebugLogPopupController",
                                                     UpdateGetHashCodeJob);
 }

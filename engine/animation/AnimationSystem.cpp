@@ -5,7 +5,6 @@
 
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 
@@ -15,7 +14,6 @@ namespace {
 struct SystemState {
   std::vector<Ref<Animation>> players;
   std::vector<Ref<Animator>> animators;
-  bool hooked = false;
 };
 
 SystemState& State() {
@@ -23,16 +21,8 @@ SystemState& State() {
   return state;
 }
 
-void EnsureHook() {
-  SystemState& s = State();
-  if (s.hooked) return;
-  Runtime::Get().AddStageHook(FrameStage::Animation, "Animation", [] { AnimationSystem::Update(); }, 0);
-  s.hooked = true;
-}
-
 template <typename T>
 void AddOnce(std::vector<Ref<T>>& list, T* item) {
-  EnsureHook();
   if (std::find(list.begin(), list.end(), Ref<T>(item)) == list.end()) list.emplace_back(item);
 }
 
@@ -67,7 +57,6 @@ void AnimationSystem::Reset() {
   SystemState& s = State();
   s.players.clear();
   s.animators.clear();
-  s.hooked = false;  // the frame loop drops its hooks on reset too
 }
 
 ENGINE_STATIC_RESET("engine.AnimationSystem", [] { AnimationSystem::Reset(); });

@@ -12,7 +12,6 @@
 #include "engine/audio/SilentAudioBackend.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 
@@ -35,7 +34,6 @@ struct EngineState {
   std::unique_ptr<IAudioBackend> backend;
   AudioOutput output = AudioOutput::None;
   unsigned generation = 1;
-  bool hooked = false;
   bool toldSilent = false;
   std::vector<Ref<AudioSource>> sources;
   std::vector<Ref<AudioListener>> listeners;  // the last is in use
@@ -65,16 +63,7 @@ void GoSilent(const std::string& why) {
 
 unsigned AudioEngine::outputGeneration() { return State().generation; }
 
-void AudioEngine::EnsureFrameHook() {
-  EngineState& s = State();
-  if (s.hooked) return;
-  // After the end-of-frame routines, which may move listeners.
-  Runtime::Get().AddStageHook(FrameStage::EndOfFrame, "Audio", [] { AudioEngine::Update(); }, 100);
-  s.hooked = true;
-}
-
 bool AudioEngine::OpenLoopback(int sampleRate, int channels) {
-  EnsureFrameHook();
   State().backend.reset();  // one OpenAL context at a time
   std::string error;
   auto backend = OpenAlBackend::OpenLoopback(sampleRate, channels, error);
@@ -92,7 +81,6 @@ bool AudioEngine::RenderLoopback(float* interleaved, int frames) {
 }
 
 void AudioEngine::UseSilentOutput() {
-  EnsureFrameHook();
   State().backend.reset();
   Install(std::make_unique<SilentAudioBackend>(), AudioOutput::Silent);
 }
@@ -104,8 +92,7 @@ int AudioEngine::outputChannels() { return State().backend ? State().backend->Ch
 IAudioBackend& AudioEngine::Backend() {
   EngineState& s = State();
   if (!s.backend) {
-    EnsureFrameHook();
-    const char* wanted = std::getenv(OUTPUT_VARIABLE);
+      const char* wanted = std::getenv(OUTPUT_VARIABLE);
     if (wanted && std::strcmp(wanted, "silent") == 0) {
       GoSilent(std::string(OUTPUT_VARIABLE) + " asks for silence");
     } else {
@@ -120,7 +107,6 @@ IAudioBackend& AudioEngine::Backend() {
 }
 
 void AudioEngine::Register(AudioSource* source) {
-  EnsureFrameHook();
   auto& list = State().sources;
   if (std::find(list.begin(), list.end(), Ref<AudioSource>(source)) == list.end()) list.emplace_back(source);
 }
@@ -130,7 +116,6 @@ void AudioEngine::Unregister(AudioSource* source) {
 }
 
 void AudioEngine::SetListener(AudioListener* listener) {
-  EnsureFrameHook();
   auto& list = State().listeners;
   std::erase(list, Ref<AudioListener>(listener));
   std::erase_if(list, [](const Ref<AudioListener>& l) { return !l; });
@@ -176,7 +161,6 @@ void AudioEngine::Reset() {
   s.backend.reset();
   s.output = AudioOutput::None;
   ++s.generation;
-  s.hooked = false;  // the frame loop drops its hooks on reset too
   s.toldSilent = false;
 }
 

@@ -49,7 +49,6 @@ class AudioEngine {
   static void ClearListener(AudioListener* listener);
   static AudioListener* listener();
   static void ForgetClip(int64_t clipId);
-  static void EnsureFrameHook();
 };
 
 }  // namespace engine

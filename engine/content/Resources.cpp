@@ -15,7 +15,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 
@@ -47,7 +46,6 @@ struct State {
   std::unique_ptr<Scene> templateScene;
   ObjectHandle holder;
   std::vector<PendingLoad> pending;
-  bool hookInstalled = false;
 };
 
 State& S() {
@@ -235,11 +233,6 @@ std::shared_ptr<ResourceRequest> Resources::LoadAsync(const std::string& name, c
   State& s = S();
   auto request = std::make_shared<ResourceRequest>();
   s.pending.push_back({name, &type, request, Time::frameCount()});
-  if (!s.hookInstalled) {
-    // After Update, so that routines awaiting a request resume in the frame it completes.
-    Runtime::Get().AddStageHook(FrameStage::Update, "Resources.LoadAsync", &Resources::CompleteDueLoads);
-    s.hookInstalled = true;
-  }
   return request;
 }
 
@@ -265,7 +258,6 @@ void Resources::Reset() {
   s.holder = {};
   s.loadingTemplates.clear();
   s.pending.clear();
-  s.hookInstalled = false;
   s.root.clear();
 }
 

@@ -67,7 +67,9 @@ class Resources {
   // Forgets everything without touching objects (engine reset: the objects are gone).
   static void Reset();
 
- private:
+  // The Update-stage step: completes the requests made in earlier frames.
+  // It runs after the behaviours' Update, so that routines awaiting a
+  // request resume in the frame it completes.
   static void CompleteDueLoads();
 };
 

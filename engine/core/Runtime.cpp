@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
+#include "engine/frame/ModuleHooks.h"
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
@@ -38,27 +39,57 @@ Runtime& Runtime::Get() {
   return runtime;
 }
 
-StageHookToken Runtime::AddStageHook(FrameStage stage, std::string name, std::function<void()> hook, int order) {
+Runtime::Runtime() {
+  for (const ModuleHook& m : ModuleHooks()) Insert(m.stage, m.name, m.run, m.order, m.module);
+}
+
+StageHookToken Runtime::Insert(FrameStage stage, std::string name, std::function<void()> hook, int order,
+                               const char* module) {
   const uint64_t id = _nextHookId++;
   _hooks.push_back(
-      {id, stage, std::move(name), std::make_shared<const std::function<void()>>(std::move(hook)), order, false});
+      {id, stage, std::move(name), std::make_shared<const std::function<void()>>(std::move(hook)), order, module});
+  // Stable: the module hooks, inserted first, stay ahead of added hooks of their order.
   std::stable_sort(_hooks.begin(), _hooks.end(), [](const Hook& a, const Hook& b) {
     return a.stage != b.stage ? a.stage < b.stage : a.order < b.order;
   });
   return {id};
 }
 
-StageHookToken Runtime::AddPermanentStageHook(FrameStage stage, std::string name, std::function<void()> hook,
-                                              int order) {
-  StageHookToken token = AddStageHook(stage, std::move(name), std::move(hook), order);
-  for (Hook& h : _hooks)
-    if (h.id == token.id) h.permanent = true;
-  return token;
+StageHookToken Runtime::AddStageHook(FrameStage stage, std::string name, std::function<void()> hook, int order) {
+  return Insert(stage, std::move(name), std::move(hook), order, nullptr);
 }
 
 void Runtime::RemoveStageHook(StageHookToken token) {
-  _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [&](const Hook& h) { return h.id == token.id; }),
+  // A module hook is the module's for good: no token removes it.
+  _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(),
+                              [&](const Hook& h) { return h.id == token.id && !h.module; }),
                _hooks.end());
+}
+
+FrameDescription Runtime::DescribeFrame() const {
+  FrameDescription frame;
+  for (int s = static_cast<int>(FrameStage::Input); s <= static_cast<int>(FrameStage::Destroy); ++s) {
+    StageInfo stage{static_cast<FrameStage>(s), {}};
+    for (const Hook& h : _hooks)
+      if (h.stage == stage.stage) stage.hooks.push_back({h.name, h.order, h.module ? h.module : ""});
+    frame.stages.push_back(std::move(stage));
+  }
+  return frame;
+}
+
+std::string FrameDescription::ToText() const {
+  std::string text;
+  for (const StageInfo& stage : stages) {
+    text += FrameStageName(stage.stage);
+    text += ':';
+    for (size_t i = 0; i < stage.hooks.size(); ++i) {
+      const StageHookInfo& h = stage.hooks[i];
+      text += (i == 0 ? " " : ", ") + h.name + ' ' + std::to_string(h.order);
+      if (h.module.empty()) text += " (added)";
+    }
+    text += '\n';
+  }
+  return text;
 }
 
 void Runtime::RunHooks(FrameStage stage) {
@@ -156,7 +187,7 @@ void Runtime::RunFrame() {
 }
 
 void Runtime::Reset() {
-  _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [](const Hook& h) { return !h.permanent; }), _hooks.end());
+  _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [](const Hook& h) { return !h.module; }), _hooks.end());
   _lastStages.clear();
   _lastClockSeconds = -1;
   _fixedAccumulator = 0;

@@ -4,7 +4,6 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/gui/GuiPass.h"
 #include "engine/render/Screen.h"
@@ -26,7 +25,6 @@ struct State {
   std::vector<Handler> handlers;
   uint64_t nextToken = 1;
   uint64_t passes = 0;
-  bool hookInstalled = false;
   bool inPass = false;
   // A backend installed during a pass takes over after it.
   bool hasPending = false;
@@ -59,7 +57,6 @@ void GuiSystem::SetBackend(std::unique_ptr<IGuiBackend> backend) {
   } else {
     s.backend = std::move(backend);
   }
-  EnsureFrameHook();
 }
 
 IGuiBackend* GuiSystem::backend() { return S().backend.get(); }
@@ -69,7 +66,6 @@ EventToken GuiSystem::AddHandler(std::function<void()> onGui, const Object* owne
   if (!onGui) return EventToken{};
   const uint64_t token = s.nextToken++;
   s.handlers.push_back({token, std::move(onGui), ObjectHandle::Of(owner), owner != nullptr});
-  EnsureFrameHook();
   return EventToken{token};
 }
 
@@ -121,13 +117,6 @@ void GuiSystem::RunPass() {
 
 uint64_t GuiSystem::passCount() { return S().passes; }
 
-void GuiSystem::EnsureFrameHook() {
-  State& s = S();
-  if (s.hookInstalled) return;
-  s.hookInstalled = true;
-  Runtime::Get().AddStageHook(FrameStage::Render, "gui", [] { GuiSystem::RunPass(); }, GUI_RENDER_ORDER);
-}
-
 void GuiSystem::Reset() {
   State& s = S();
   s.backend.reset();
@@ -135,7 +124,6 @@ void GuiSystem::Reset() {
   s.hasPending = false;
   s.handlers.clear();
   s.passes = 0;
-  s.hookInstalled = false;
   s.inPass = false;
 }
 

@@ -33,10 +33,9 @@ class GuiSystem {
   static EventToken AddHandler(std::function<void()> onGui, const Object* owner = nullptr);
   static bool RemoveHandler(EventToken token);
 
-  // One pass now (the Render-stage hook calls this).
+  // One pass now (the Render-stage hook calls this every frame).
   static void RunPass();
   static uint64_t passCount();
-  static void EnsureFrameHook();
 
   static void Reset();
 };

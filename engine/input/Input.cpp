@@ -9,10 +9,8 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
-#include "engine/input/PointerEvents.h"
 
 namespace engine {
 
@@ -78,8 +76,6 @@ struct State {
   bool deviceInputIgnored = false;
   std::vector<std::shared_ptr<IInputSource>> sources;
   InputFeed feed;
-  StageHookToken hook;
-  bool hooked = false;
 
   State() {
     for (const AxisKeys& axis : kAxes) eased[axis.name] = 0;
@@ -89,19 +85,6 @@ struct State {
 State& S() {
   static State state;
   return state;
-}
-
-void EnsureHooked() {
-  State& s = S();
-  if (s.hooked) return;
-  s.hooked = true;
-  s.hook = Runtime::Get().AddStageHook(
-      FrameStage::Input, "Input",
-      [] {
-        Input::Update();
-        PointerEvents::Process();
-      },
-      0);
 }
 
 bool ValidKey(EKeyCode key) { return key > EKeyCode::NONE && key < EKeyCode::COUNT; }
@@ -431,7 +414,6 @@ bool Input::gyroSupported() { return S().gyroSupported; }
 
 void Input::AddSource(std::shared_ptr<IInputSource> source) {
   if (!source) return;
-  EnsureHooked();
   S().sources.push_back(std::move(source));
 }
 
@@ -443,10 +425,7 @@ void Input::RemoveSource(const IInputSource* source) {
 void Input::SetDeviceInputIgnored(bool ignored) { S().deviceInputIgnored = ignored; }
 bool Input::isDeviceInputIgnored() { return S().deviceInputIgnored; }
 
-InputFeed& Input::Feed() {
-  EnsureHooked();
-  return S().feed;
-}
+InputFeed& Input::Feed() { return S().feed; }
 
 void Input::Update() {
   State& s = S();
@@ -458,10 +437,6 @@ void Input::Update() {
   EndFrame(s);
 }
 
-void Input::Reset() {
-  State& s = S();
-  if (s.hooked) Runtime::Get().RemoveStageHook(s.hook);
-  s = State{};
-}
+void Input::Reset() { S() = State{}; }
 
 }  // namespace engine

@@ -13,7 +13,6 @@
 #include "engine/net/BodyFileWriter.h"
 #include "engine/net/HttpTransfer.h"
 #include "engine/net/HttpWorker.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/platform/Paths.h"
 
@@ -27,8 +26,6 @@ struct ClientState {
   std::vector<WebRequest*> running;  // every network request handed to the worker, in sending order
   // Local reads sent since the last step; each step completes those it finds.
   std::vector<WebRequest*> localPending;
-  StageHookToken hook;
-  bool hooked = false;
 };
 
 double sDefaultTimeout = WebRequest::DEFAULT_TIMEOUT_SECONDS;
@@ -49,13 +46,6 @@ HttpWorker& Worker() {
     c.worker = std::make_unique<HttpWorker>();
   }
   return *c.worker;
-}
-
-void EnsureFrameHook() {
-  ClientState& c = Client();
-  if (c.hooked) return;
-  c.hook = Runtime::Get().AddStageHook(FrameStage::Input, "HttpClient", [] { HttpClient::Tick(); }, -100);
-  c.hooked = true;
 }
 
 bool IsHttpUrl(const std::string& url) {
@@ -254,7 +244,6 @@ void HttpClient::Start(WebRequest* r) {
   ClientState& c = Client();
   if (r->_local) {
     c.localPending.push_back(r);
-    EnsureFrameHook();
     return;
   }
   if (!IsHttpUrl(r->_url)) {
@@ -279,7 +268,6 @@ void HttpClient::Start(WebRequest* r) {
   r->_transfer = transfer;
   c.running.push_back(r);
   Worker().Add(std::move(transfer));
-  EnsureFrameHook();
 }
 
 void HttpClient::Remove(WebRequest* r) {
@@ -350,7 +338,6 @@ void HttpClient::Reset() {
     r->completed.Clear();
     r->Finish(WebRequestResult::Aborted, "Request aborted");
   }
-  c.hooked = false;  // the frame loop drops its hooks on reset too
 }
 
 ENGINE_STATIC_RESET("engine.HttpClient", [] { HttpClient::Reset(); });

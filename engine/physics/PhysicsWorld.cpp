@@ -70,6 +70,10 @@ PhysicsWorld& PhysicsWorld::Get() {
 
 PhysicsWorld* PhysicsWorld::Current() { return sWorld; }
 
+void PhysicsWorld::StepCurrent() {
+  if (sWorld && Settings::autoSimulation) sWorld->Step(Time::fixedDeltaTime());
+}
+
 void PhysicsWorld::Shutdown() {
   delete sWorld;
   sWorld = nullptr;
@@ -87,13 +91,9 @@ PhysicsWorld::PhysicsWorld() {
   _broadphase->getOverlappingPairCache()->setOverlapFilterCallback(_filter.get());
   gCompoundChildShapePairCallback = &ChildPairAllowed;
   gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
-  _hook = Runtime::Get().AddStageHook(FrameStage::Physics, "Physics", [] {
-    if (sWorld && Settings::autoSimulation) sWorld->Step(Time::fixedDeltaTime());
-  });
 }
 
 PhysicsWorld::~PhysicsWorld() {
-  Runtime::Get().RemoveStageHook(_hook);
   while (!_vehicles.empty()) RemoveVehicleOf(_vehicles.front()->body);
   for (WheelState* w : _wheels) w->registered = false;
   for (JointState* j : _joints) {

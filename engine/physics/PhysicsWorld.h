@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Runtime.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ContactTracker.h"
@@ -25,10 +24,13 @@ class WheelCollider;
 
 class PhysicsWorld {
  public:
-  // The world, made on first use (which also hooks it into the Physics stage).
+  // The world, made on first use.
   static PhysicsWorld& Get();
   // The world if one exists.
   static PhysicsWorld* Current();
+  // The Physics-stage step: the world, if one exists, steps by the fixed
+  // delta unless automatic simulation is off.
+  static void StepCurrent();
   // Drops the world and everything in it (static reset).
   static void Shutdown();
 
@@ -119,7 +121,6 @@ class PhysicsWorld {
   std::vector<std::unique_ptr<physics_internal::VehicleState>> _vehicles;
   bool _wheelsDirty = false;
   ContactTracker _contacts;
-  StageHookToken _hook;
   bool _structureDirty = false;
   bool _refilterAll = false;
   bool _aabbsStale = false;

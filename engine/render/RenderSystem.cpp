@@ -4,7 +4,6 @@
 #include <array>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -24,7 +23,6 @@ struct State {
   std::unique_ptr<IRenderBackend> backend = std::make_unique<NullRenderBackend>();
   std::vector<Camera*> cameras;
   std::vector<Renderer*> renderers;
-  bool hookInstalled = false;
   bool headlessCollects = true;
   RenderStats stats;
   RenderStats building;
@@ -124,7 +122,6 @@ bool RenderSystem::headlessCollects() { return S().headlessCollects; }
 void RenderSystem::RegisterCamera(Camera* camera) {
   State& s = S();
   if (std::find(s.cameras.begin(), s.cameras.end(), camera) == s.cameras.end()) s.cameras.push_back(camera);
-  EnsureFrameHook();
 }
 
 void RenderSystem::UnregisterCamera(Camera* camera) { Remove(S().cameras, camera); }
@@ -134,18 +131,10 @@ void RenderSystem::RegisterRenderer(Renderer* renderer) {
   State& s = S();
   if (std::find(s.renderers.begin(), s.renderers.end(), renderer) == s.renderers.end())
     s.renderers.push_back(renderer);
-  EnsureFrameHook();
 }
 
 void RenderSystem::UnregisterRenderer(Renderer* renderer) { Remove(S().renderers, renderer); }
 const std::vector<Renderer*>& RenderSystem::Renderers() { return S().renderers; }
-
-void RenderSystem::EnsureFrameHook() {
-  State& s = S();
-  if (s.hookInstalled) return;
-  s.hookInstalled = true;
-  Runtime::Get().AddStageHook(FrameStage::Render, "RenderSystem", [] { RenderFrame(); }, SCENE_ORDER);
-}
 
 void RenderSystem::RenderFrame() {
   State& s = S();
@@ -249,7 +238,6 @@ void RenderSystem::QueueMeshDraw(const QueuedMeshDraw& draw) {
   s.queued.push_back(draw);
   s.queuedHandles.push_back({ObjectHandle::Of(draw.mesh), ObjectHandle::Of(draw.material),
                              ObjectHandle::Of(draw.camera)});
-  EnsureFrameHook();  // the queue is cleared by the frame even with no camera
 }
 
 const std::vector<QueuedMeshDraw>& RenderSystem::QueuedMeshDraws() { return S().queued; }
@@ -262,7 +250,6 @@ void RenderSystem::Reset() {
   State& s = S();
   s.cameras.clear();
   s.renderers.clear();
-  s.hookInstalled = false;  // the engine's reset removed the hook
   s.headlessCollects = true;
   s.stats = RenderStats{};
   s.building = RenderStats{};

@@ -53,9 +53,8 @@ class RenderSystem {
   static void UnregisterRenderer(Renderer* renderer);
   static const std::vector<Renderer*>& Renderers();
 
-  // Adds the Render-stage hook (again after the engine's hooks were reset).
-  static void EnsureFrameHook();
-  // Draws one frame now (the Render-stage hook calls this).
+  // Draws one frame now (the Render-stage hook calls this every frame; with
+  // no camera it still ends the frame's queued draws and debug lines).
   static void RenderFrame();
   // Draws one camera into its target now.
   static void RenderCamera(Camera& camera);

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -13,15 +12,17 @@ namespace engine {
 namespace {
 struct State {
   std::vector<std::string> pending;
-  bool hookInstalled = false;
   Event<const std::string&, bool> captured;
 };
 State& S() {
   static State state;
   return state;
 }
+}  // namespace
 
-void ProcessPending() {
+ENGINE_STATIC_RESET("ScreenCapture", [] { ScreenCapture::Reset(); });
+
+void ScreenCapture::ProcessPending() {
   State& s = S();
   if (s.pending.empty()) return;
   std::vector<std::string> due;
@@ -39,18 +40,8 @@ void ProcessPending() {
     s.captured.Raise(path, ok);
   }
 }
-}  // namespace
 
-ENGINE_STATIC_RESET("ScreenCapture", [] { ScreenCapture::Reset(); });
-
-void ScreenCapture::CaptureScreenshot(const std::string& path) {
-  State& s = S();
-  s.pending.push_back(path);
-  if (!s.hookInstalled) {
-    s.hookInstalled = true;
-    Runtime::Get().AddStageHook(FrameStage::Render, "ScreenCapture", ProcessPending, RenderSystem::SCREENSHOT_ORDER);
-  }
-}
+void ScreenCapture::CaptureScreenshot(const std::string& path) { S().pending.push_back(path); }
 
 Image ScreenCapture::CaptureScreenshotAsImage() {
   return RenderSystem::Backend().ReadPixels(nullptr, RectInt{0, 0, Screen::width(), Screen::height()});
@@ -62,7 +53,6 @@ int ScreenCapture::pendingCount() { return static_cast<int>(S().pending.size());
 void ScreenCapture::Reset() {
   State& s = S();
   s.pending.clear();
-  s.hookInstalled = false;
   s.captured.Clear();
 }
 

@@ -20,6 +20,9 @@ class ScreenCapture {
   // Raised for each request with its path and whether the file was written.
   static Event<const std::string&, bool>& captured();
   static int pendingCount();
+  // The Render-stage step at RenderSystem::SCREENSHOT_ORDER: writes the
+  // pictures asked for since the last one.
+  static void ProcessPending();
 
   static void Reset();
 };

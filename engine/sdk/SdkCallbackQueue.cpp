@@ -4,19 +4,18 @@
 
 namespace engine {
 
-bool SdkCallbackQueue::Schedule(SdkDelivery delivery, std::function<void()> deliver) {
+void SdkCallbackQueue::Schedule(SdkDelivery delivery, std::function<void()> deliver) {
   switch (delivery.mode) {
     case SdkDelivery::EMode::IMMEDIATE:
       if (deliver) deliver();
-      return false;
+      return;
     case SdkDelivery::EMode::NEVER:
-      return false;
+      return;
     case SdkDelivery::EMode::AFTER_FRAMES:
       break;
   }
   const uint64_t frames = delivery.frames < 1 ? 1 : delivery.frames;
   _pending.push_back({Time::frameCount() + frames, std::move(deliver)});
-  return true;
 }
 
 void SdkCallbackQueue::Tick() {

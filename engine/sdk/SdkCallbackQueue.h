@@ -23,9 +23,8 @@ struct SdkDelivery {
 // owner ticks it from a frame hook, so results arrive on the main thread.
 class SdkCallbackQueue {
  public:
-  // Runs `deliver` now, queues it, or drops it, as `delivery` says. Returns
-  // true when it was queued (the owner then makes sure it is ticked).
-  bool Schedule(SdkDelivery delivery, std::function<void()> deliver);
+  // Runs `deliver` now, queues it, or drops it, as `delivery` says.
+  void Schedule(SdkDelivery delivery, std::function<void()> deliver);
   // Runs every queued result that is due by the current frame, in the order
   // they were scheduled. Results scheduled meanwhile wait for their own frame.
   void Tick();

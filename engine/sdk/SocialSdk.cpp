@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 
 namespace engine {
@@ -10,22 +9,11 @@ namespace engine {
 namespace {
 struct SdkState {
   std::unique_ptr<SocialSdk> sdk;
-  StageHookToken hook;
-  bool hooked = false;
 };
 
 SdkState& State() {
   static SdkState state;
   return state;
-}
-
-// The frame loop drops its hooks on an engine reset, so the hook is added on
-// first need and again after each reset.
-void EnsureFrameHook() {
-  SdkState& s = State();
-  if (s.hooked) return;
-  s.hook = Runtime::Get().AddStageHook(FrameStage::Input, "SocialSdk", [] { SocialSdk::Get().Tick(); }, -90);
-  s.hooked = true;
 }
 }  // namespace
 
@@ -39,14 +27,15 @@ SocialSdk& SocialSdk::Get() {
   return *s.sdk;
 }
 
-void SocialSdk::Reset() {
-  SdkState& s = State();
-  s.sdk.reset();
-  s.hooked = false;
+void SocialSdk::Reset() { State().sdk.reset(); }
+
+void SocialSdk::Update() {
+  // Made on first use only: a frame does not make one.
+  if (SocialSdk* sdk = State().sdk.get()) sdk->Tick();
 }
 
 void SocialSdk::Deliver(SdkDelivery delivery, std::function<void()> deliver) {
-  if (_queue.Schedule(delivery, std::move(deliver))) EnsureFrameHook();
+  _queue.Schedule(delivery, std::move(deliver));
 }
 
 void SocialSdk::ScriptInit(SdkDelivery delivery, bool succeeds) {

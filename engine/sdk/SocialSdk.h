@@ -85,8 +85,10 @@ class SocialSdk {
   SdkCallLog& recorder() { return _log; }
   size_t PendingResultCount() const { return _queue.PendingCount(); }
 
-  // Delivers the results due in this frame (run by the frame hook).
+  // Delivers the results due in this frame.
   void Tick() { _queue.Tick(); }
+  // The Input-stage step: ticks the instance when there is one.
+  static void Update();
 
  private:
   void LogIn(const char* kind, const std::vector<std::string>& permissions, LoginCallback callback);

@@ -1,6 +1,5 @@
 #include "engine/tween/Tweens.h"
 
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tweeners.h"
@@ -14,21 +13,12 @@ constexpr uint32_t DEFAULT_SEED = 1;
 
 struct TweenState {
   std::vector<Ref<Tween>> running;
-  bool hooked = false;
   std::mt19937 rng{DEFAULT_SEED};
 };
 
 TweenState& State() {
   static TweenState state;
   return state;
-}
-
-void EnsureHook() {
-  TweenState& s = State();
-  if (s.hooked) return;
-  // Tweens run before animators in the animation stage.
-  Runtime::Get().AddStageHook(FrameStage::Animation, "Tweens", [] { Tweens::Update(); }, -10);
-  s.hooked = true;
 }
 
 template <typename F>
@@ -49,7 +39,6 @@ int ForEachOf(const Object* target, F&& f) {
 }  // namespace
 
 void Tweens::Register(Tween* tween) {
-  EnsureHook();
   State().running.emplace_back(tween);
 }
 
@@ -133,7 +122,6 @@ void Tweens::Update() {
 void Tweens::Reset() {
   TweenState& s = State();
   s.running.clear();
-  s.hooked = false;  // the frame loop drops its hooks on reset too
   s.rng.seed(DEFAULT_SEED);
   _sDefaultEase = Ease::OutQuad;
 }

@@ -76,7 +76,6 @@ void EventSystem::Update() {
 void EventSystem::OnEnable() {
   auto& v = R().systems;
   if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
-  UiLayout::Get().EnsureFrameHook();
 }
 
 void EventSystem::OnDisable() {

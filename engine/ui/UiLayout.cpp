@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderSystem.h"
@@ -31,7 +30,6 @@ UiLayout& UiLayout::Get() {
 void UiLayout::RegisterCanvas(Canvas* canvas) {
   if (std::find(_canvases.begin(), _canvases.end(), canvas) == _canvases.end()) _canvases.push_back(canvas);
   _dirty = true;
-  EnsureFrameHook();
 }
 
 void UiLayout::UnregisterCanvas(Canvas* canvas) {
@@ -226,14 +224,10 @@ void UiLayout::RenderFrame() {
   }
   if (RenderSystem::isHeadless()) return;
   BuildDrawList(_drawList);
+  // A window with no UI on it never makes the UI's renderer.
+  if (_drawList.commands.empty()) return;
   if (!_glRenderer) _glRenderer = std::make_unique<gl::UiGlRenderer>();
   _glRenderer->Draw(_drawList, Screen::width(), Screen::height());
-}
-
-void UiLayout::EnsureFrameHook() {
-  if (_hookInstalled) return;
-  _hookInstalled = true;
-  Runtime::Get().AddStageHook(FrameStage::Render, "ui", [] { UiLayout::Get().RenderFrame(); }, UI_RENDER_ORDER);
 }
 
 void UiLayout::Reset() {
@@ -243,7 +237,6 @@ void UiLayout::Reset() {
   _drawOrder.clear();
   _dirty = true;
   _lastFrame = ~0ull;
-  _hookInstalled = false;
   _sink = nullptr;
   _drawList.Clear();
   _glRenderer.reset();

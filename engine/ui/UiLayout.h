@@ -87,7 +87,6 @@ class UiLayout {
   void SetDrawSink(DrawSink sink);
   // The Render-stage step: lay out, then draw when there is a screen.
   void RenderFrame();
-  void EnsureFrameHook();
 
   void Reset();
 
@@ -111,7 +110,6 @@ class UiLayout {
   bool _dirty = true;
   uint64_t _lastFrame = ~0ull;
   uint64_t _passId = 0;
-  bool _hookInstalled = false;
   DrawSink _sink;
   UiDrawList _drawList;
   std::unique_ptr<gl::UiGlRenderer> _glRenderer;  // the fallback OpenGL renderer, made on first use

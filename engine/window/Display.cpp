@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "engine/core/Log.h"
-#include "engine/core/Runtime.h"
 #include "engine/core/StaticReset.h"
 #include "engine/render/GlRenderBackend.h"
 #include "engine/render/QualitySettings.h"
@@ -23,8 +22,6 @@ struct State {
   std::string driver;
   std::string status;
   std::string title;
-  StageHookToken pumpHook;
-  StageHookToken presentHook;
 };
 State& S() {
   static State state;
@@ -112,10 +109,6 @@ bool Display::Open(const DisplayOptions& options) {
     if (S().window) S().window->SetSwapInterval(vsync ? level.vSyncCount : 0);
   });
   if (vsync) s.window->SetSwapInterval(QualitySettings::current().vSyncCount);
-  s.pumpHook = Runtime::Get().AddStageHook(FrameStage::Input, "Display.PumpEvents", PumpEvents, PUMP_ORDER);
-  s.presentHook =
-      Runtime::Get().AddStageHook(FrameStage::Render, "Display.Present", Present, RenderSystem::PRESENT_ORDER);
-  RenderSystem::EnsureFrameHook();
 
   s.status = std::string(WINDOW_LOG_PREFIX) + std::to_string(m.drawableWidth) + "x" +
              std::to_string(m.drawableHeight) + " on " + s.driver + ": " +
@@ -130,8 +123,6 @@ void Display::Close() {
     // GPU resources go while the context is still current.
     RenderSystem::SetBackend(nullptr);
     s.window.reset();
-    Runtime::Get().RemoveStageHook(s.pumpHook);
-    Runtime::Get().RemoveStageHook(s.presentHook);
     Screen::SetResolutionHandler(nullptr);
     Screen::SetSleepHandler(nullptr);
     QualitySettings::SetApplyHandler(nullptr);

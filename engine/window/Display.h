@@ -40,9 +40,10 @@ class Display {
   static const std::string& title();
   static void SetTitle(const std::string& title);
 
-  // Reads the window's events now (the Input-stage hook calls it).
+  // Reads the window's events now; without a window, nothing (the
+  // Input-stage hook calls it every frame).
   static void PumpEvents();
-  // Shows the drawn frame (the Render-stage hook calls it).
+  // Shows the drawn frame; without a window, nothing (the Render-stage hook).
   static void Present();
 
   static void Reset();
