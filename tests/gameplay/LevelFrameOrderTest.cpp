@@ -10,7 +10,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/testing/DocumentedFrame.h"
 #include "engine/testing/EngineTest.h"
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 
 namespace {
 
