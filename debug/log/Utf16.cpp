@@ -3,10 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/ui/Utf8.h"
 
 namespace VeltoEngine::DebugTools {
@@ -25,17 +21,18 @@ size_t AsciiRunLength(std::string_view text) {
 }
 
 void WidenAscii(std::string_view ascii, char16_t* units) {
+  // Eight at a time as one vector conversion (the compiler's generic
+  // vectors: a widening move on any target that has one).
+  using Bytes = unsigned char __attribute__((vector_size(8)));
+  using Units = uint16_t __attribute__((vector_size(16)));
   const char* bytes = ascii.data();
   size_t k = 0;
-#if defined(__SSE2__)
-  // Sixteen at a time: each byte interleaved with a zero byte is its unit.
-  const __m128i zero = _mm_setzero_si128();
-  for (; k + 16 <= ascii.size(); k += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + k), _mm_unpacklo_epi8(block, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + k + 8), _mm_unpackhi_epi8(block, zero));
+  for (; k + 8 <= ascii.size(); k += 8) {
+    Bytes block;
+    std::memcpy(&block, bytes + k, sizeof block);
+    const Units wide = __builtin_convertvector(block, Units);
+    std::memcpy(units + k, &wide, sizeof wide);
   }
-#endif
   for (; k < ascii.size(); ++k) units[k] = static_cast<unsigned char>(bytes[k]);
 }
 
