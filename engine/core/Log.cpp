@@ -20,9 +20,8 @@ int sDispatchDepth = 0;
 int sTraceReaders = 0;
 
 // Return addresses of a warning or error, symbolised only on delivery to
-// a trace reader.
-// Only the first `count` frames are ever set or read: a plain line, which
-// takes no trace, does not clear or copy the whole array.
+// a trace reader. Only the first `count` frames are ever set or read, so a
+// plain line, which takes no trace, neither clears nor copies the array.
 struct RawTrace {
   static constexpr int MAX_FRAMES = 40;
   std::array<void*, MAX_FRAMES> frames;
@@ -31,6 +30,7 @@ struct RawTrace {
   RawTrace() = default;
   RawTrace(const RawTrace& other) : count(other.count) { std::copy_n(other.frames.begin(), count, frames.begin()); }
   RawTrace& operator=(const RawTrace& other) {
+    if (this == &other) return *this;
     count = other.count;
     std::copy_n(other.frames.begin(), count, frames.begin());
     return *this;
