@@ -1,10 +1,11 @@
 // Mixing cost of the sound facade with 32 one-shots and 16 loops playing
-// (the pools' per-frame and after-update work, the engine handing every
-// voice its loudness, pitch and place, OpenAL Soft mixing one 60 Hz frame on
-// a loopback device)
+// (the pools' per-frame and after-update work, the engine working out every
+// voice's loudness, pitch and place and handing OpenAL what changed, OpenAL
+// Soft mixing one 60 Hz frame on a loopback device)
 // against 48 plain OpenAL sources on their own loopback device doing the
 // same: the same clips, loops moving, finished one-shots restarted, one
-// frame of sound rendered per tick.
+// frame of sound rendered per tick. The ratio is the median over pairs of
+// interleaved runs.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -36,8 +37,8 @@ constexpr int RATE = 48000;
 constexpr int FRAMES_PER_TICK = RATE / 60;
 constexpr int ONE_SHOTS = 32;
 constexpr int LOOPS = 16;
-const char* const FACADE = "BM_FacadeMixFrame";
-const char* const PLAIN = "BM_PlainOpenAlMixFrame";
+constexpr int TICKS_PER_RUN = 30;
+constexpr int PAIRS = 101;
 
 std::vector<float> ToneSamples(int i, bool loop) {
   const float frequency = 200.0f + 17.0f * static_cast<float>(i);
@@ -185,15 +186,26 @@ struct PlainScene {
 
 FacadeScene* gFacade = nullptr;
 PlainScene* gPlain = nullptr;
+bench::Pairs gPairs;
 
-void BM_FacadeMixFrame(benchmark::State& state) {
-  for (auto _ : state) gFacade->Tick();
+// Pairs of runs of a few ticks each, the two sides back to back in
+// alternating order: a neighbour's burst of load hits both alike, where the
+// medians of separate repetitions let it land on one side only.
+void BM_MixFramePairs(benchmark::State& state) {
+  bench::RunPairs(
+      state, gPairs,
+      [] {
+        return bench::SecondsOf([] {
+          for (int i = 0; i < TICKS_PER_RUN; ++i) gFacade->Tick();
+        });
+      },
+      [] {
+        return bench::SecondsOf([] {
+          for (int i = 0; i < TICKS_PER_RUN; ++i) gPlain->Tick();
+        });
+      });
 }
-void BM_PlainOpenAlMixFrame(benchmark::State& state) {
-  for (auto _ : state) gPlain->Tick();
-}
-BENCHMARK(BM_FacadeMixFrame)->Name(FACADE)->UseRealTime()->Repetitions(7)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainOpenAlMixFrame)->Name(PLAIN)->UseRealTime()->Repetitions(7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixFramePairs)->UseManualTime()->Iterations(PAIRS)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -215,7 +227,10 @@ int main(int argc, char** argv) {
   bench::MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  bench::PrintRatioGoal("sound_mix", reporter, FACADE, PLAIN, GOAL_RATIO);
+  if (!gPairs.Empty())
+    std::printf("sound mix frame, medians over %zu pairs: facade %.1f us, plain OpenAL %.1f us\n", gPairs.ratio.size(),
+                bench::Median(gPairs.measured) / TICKS_PER_RUN * 1e6, bench::Median(gPairs.baseline) / TICKS_PER_RUN * 1e6);
+  bench::PrintRatioGoal("sound_mix", gPairs, GOAL_RATIO);
   plain.reset();
   facade.reset();
   engine::ResetEngine();

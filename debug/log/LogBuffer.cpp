@@ -1,5 +1,6 @@
 #include "debug/log/LogBuffer.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "debug/log/Utf16.h"
@@ -23,17 +24,26 @@ void LogBuffer::Clear() {
 }
 
 void LogBuffer::Add(char16_t kind, std::string_view message) {
-  _scratch.clear();
+  // The stamp is ASCII: "@", the seconds, ": ".
+  char stamp[48];
+  size_t stampLength = 0;
   if (_isShowTimeStamp) {
-    char stamp[32];
     const float now = static_cast<float>(engine::Time::realtimeSinceStartup());
-    const auto end = std::to_chars(stamp, stamp + sizeof stamp, now).ptr;
-    AppendUtf16(_scratch, TIME_STAMP_BEGIN);
-    AppendUtf16(_scratch, std::string_view(stamp, static_cast<size_t>(end - stamp)));
-    AppendUtf16(_scratch, TIME_STAMP_END);
+    stamp[stampLength++] = TIME_STAMP_BEGIN[0];
+    stampLength = static_cast<size_t>(std::to_chars(stamp + stampLength, stamp + sizeof stamp - 2, now).ptr - stamp);
+    stamp[stampLength++] = TIME_STAMP_END[0];
+    stamp[stampLength++] = TIME_STAMP_END[1];
   }
-  AppendUtf16(_scratch, message);
-  const int64_t textLength = static_cast<int64_t>(_scratch.size());
+  const std::string_view prefix(stamp, stampLength);
+  // Nearly every message is ASCII, whose units are its bytes: it is widened
+  // straight into the ring. Anything else is converted first.
+  const bool ascii = AsciiRunLength(message) == message.size();
+  if (!ascii) {
+    _scratch.clear();
+    AppendUtf16(_scratch, message);
+  }
+  const int64_t textLength =
+      static_cast<int64_t>(prefix.size()) + static_cast<int64_t>(ascii ? message.size() : _scratch.size());
   const int64_t length = static_cast<int64_t>(_buffer.size());
   if (length < textLength + 4) {
     engine::Log::Error(std::string(LOG_TAG) + "message too long");
@@ -55,10 +65,29 @@ void LogBuffer::Add(char16_t kind, std::string_view message) {
   Put(pos++, kind);
   Put(pos++, static_cast<char16_t>(l >> 16));
   Put(pos++, static_cast<char16_t>(l & 0xFFFF));
-  for (char16_t unit : _scratch) Put(pos++, unit);
-  _nextEntryPos = pos;
+  PutAscii(pos, prefix);
+  pos += static_cast<int>(prefix.size());
+  if (ascii) PutAscii(pos, message);
+  else PutUnits(pos, _scratch);
+  _nextEntryPos = _nextEntryPos + 3 + static_cast<int>(textLength);
   Put(_nextEntryPos, LOG_TYPE_NULL);
   ReducePositions();
+}
+
+// Both copy in at most two spans: up to the end of the ring, then from its
+// start (an entry that fits never reaches its own start again).
+void LogBuffer::PutUnits(int pos, std::u16string_view units) {
+  const size_t at = static_cast<size_t>(pos & _idxModMask);
+  const size_t first = std::min(units.size(), _buffer.size() - at);
+  std::copy_n(units.data(), first, _buffer.data() + at);
+  std::copy_n(units.data() + first, units.size() - first, _buffer.data());
+}
+
+void LogBuffer::PutAscii(int pos, std::string_view ascii) {
+  const size_t at = static_cast<size_t>(pos & _idxModMask);
+  const size_t first = std::min(ascii.size(), _buffer.size() - at);
+  WidenAscii(ascii.substr(0, first), _buffer.data() + at);
+  WidenAscii(ascii.substr(first), _buffer.data());
 }
 
 void LogBuffer::ReducePositions() {

@@ -60,6 +60,10 @@ class LogBuffer {
  private:
   void Add(char16_t kind, std::string_view message);
   void Put(int pos, char16_t unit) { _buffer[static_cast<size_t>(pos & _idxModMask)] = unit; }
+  // Copy `units` (or ASCII bytes, one unit each) from `pos` on, wrapping at
+  // the end of the ring; they fit.
+  void PutUnits(int pos, std::u16string_view units);
+  void PutAscii(int pos, std::string_view ascii);
   char16_t At(int pos) const { return _buffer[static_cast<size_t>(pos & _idxModMask)]; }
   void ReducePositions();
   struct Entry {

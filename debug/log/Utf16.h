@@ -10,11 +10,15 @@ namespace VeltoEngine::DebugTools {
 void AppendUtf16(std::u16string& out, std::string_view utf8);
 std::string ToUtf8(std::u16string_view utf16);
 
-}  // namespace VeltoEngine::DebugTools
+// The length of the run of ASCII bytes at the start of `text`.
+size_t AsciiRunLength(std::string_view text);
+// ASCII bytes as UTF-16 units, one each, into `units` (room for all).
+void WidenAscii(std::string_view ascii, char16_t* units);
 
-namespace VeltoEngine::DebugTools {
-
-// The text with every malformed UTF-8 sequence replaced by U+FFFD.
+// The text with every malformed UTF-8 sequence replaced by U+FFFD; the
+// appending form reuses `out`'s storage, so a caller that keeps one string
+// for every record does not allocate per record.
 std::string ValidUtf8(std::string_view text);
+void AppendValidUtf8(std::string& out, std::string_view text);
 
 }  // namespace VeltoEngine::DebugTools

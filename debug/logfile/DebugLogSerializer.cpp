@@ -49,7 +49,9 @@ void DebugLogSerializer::Awake() {
     Fail("cannot create the log file " + sLogFilePath + ": " + std::strerror(errno));
     return;
   }
-  std::setvbuf(_logFileStream, nullptr, _IOFBF, FILE_BUFFER_BYTES);
+  // Unbuffered: the records are gathered in `_pending` instead.
+  std::setvbuf(_logFileStream, nullptr, _IONBF, 0);
+  _pending.reserve(FILE_BUFFER_BYTES + engine::Log::MAX_MESSAGE_LENGTH);
 }
 
 void DebugLogSerializer::OnLogMessage(const std::string& message, const std::string& stackTrace,
@@ -67,18 +69,27 @@ void DebugLogSerializer::OnLogMessage(const std::string& message, const std::str
 
 void DebugLogSerializer::WriteRecord(std::string_view message, std::string_view stackTraceLine) {
   if (_logFileStream == nullptr) return;
-  _record = VeltoEngine::DebugTools::ValidUtf8(message);
-  _record += _newLineBytes;
+  // Records gather in one buffer of our own that is written out whole: a
+  // record costs its copy into the buffer and nothing more.
+  VeltoEngine::DebugTools::AppendValidUtf8(_pending, message);
+  _pending += _newLineBytes;
   if (!stackTraceLine.empty()) {
-    _record += VeltoEngine::DebugTools::ValidUtf8(stackTraceLine);
-    _record += _newLineBytes;
+    VeltoEngine::DebugTools::AppendValidUtf8(_pending, stackTraceLine);
+    _pending += _newLineBytes;
   }
-  _record += _newLineBytes;
-  if (std::fwrite(_record.data(), 1, _record.size(), _logFileStream) != _record.size())
-    Fail(std::string("cannot write the log file: ") + std::strerror(errno));
+  _pending += _newLineBytes;
+  if (_pending.size() >= FILE_BUFFER_BYTES) WritePending();
+}
+
+void DebugLogSerializer::WritePending() {
+  if (_logFileStream == nullptr || _pending.empty()) return;
+  const bool written = std::fwrite(_pending.data(), 1, _pending.size(), _logFileStream) == _pending.size();
+  _pending.clear();
+  if (!written) Fail(std::string("cannot write the log file: ") + std::strerror(errno));
 }
 
 void DebugLogSerializer::Flush() {
+  WritePending();
   if (_logFileStream != nullptr && std::fflush(_logFileStream) != 0)
     Fail(std::string("cannot write the log file: ") + std::strerror(errno));
 }
@@ -106,6 +117,7 @@ void DebugLogSerializer::Finalise(const char* occasion) {
 void DebugLogSerializer::Fail(const std::string& what) {
   // Closed before reporting: the report comes back through the log event
   // and must not be written to (or fail on) the same file again.
+  _pending.clear();
   if (_logFileStream != nullptr) {
     std::fclose(_logFileStream);
     _logFileStream = nullptr;

@@ -45,6 +45,8 @@ class DebugLogSerializer : public engine::Behaviour {
  private:
   void OnLogMessage(const std::string& message, const std::string& stackTrace, engine::LogType type);
   void WriteRecord(std::string_view message, std::string_view stackTraceLine = {});
+  // Writes the gathered records to the file; Flush also flushes the file.
+  void WritePending();
   void Flush();
   void Finalise(const char* occasion);
   // Closes the file and says why, once.
@@ -52,7 +54,7 @@ class DebugLogSerializer : public engine::Behaviour {
 
   std::FILE* _logFileStream = nullptr;
   std::string _newLineBytes = NEW_LINE;
-  std::string _record;
+  std::string _pending;
   engine::EventToken _subscription;
   bool _isWriter = false;
   bool _isFinalised = false;

@@ -132,6 +132,7 @@ unsigned OpenAlBackend::BufferFor(const AudioClip& clip) {
 void OpenAlBackend::SetClip(int voice, const AudioClip* clip) {
   auto it = _voices.find(voice);
   if (it == _voices.end()) return;
+  it->second.last = {};
   alSourceStop(it->second.source);
   if (it->second.stream) {
     it->second.stream->Stop(it->second.source);
@@ -184,16 +185,28 @@ void OpenAlBackend::Stop(int voice) {
 void OpenAlBackend::Apply(int voice, const VoiceMix& mix) {
   auto it = _voices.find(voice);
   if (it == _voices.end()) return;
-  const ALuint s = it->second.source;
-  alSourcef(s, AL_GAIN, std::max(mix.gain, 0.0f));
-  alSourcef(s, AL_PITCH, std::clamp(mix.pitch, 0.01f, 8.0f));
-  if (it->second.stream) {
-    it->second.stream->SetLoop(mix.loop);  // the stream loops itself
-  } else {
+  Voice& v = it->second;
+  const ALuint s = v.source;
+  AppliedMix& last = v.last;
+  const bool all = !last.applied;
+  const float gain = std::max(mix.gain, 0.0f);
+  const float pitch = std::clamp(mix.pitch, 0.01f, 8.0f);
+  // OpenAL's frame is right-handed with -z ahead.
+  const float position[3] = {mix.direction.x, mix.direction.y, -mix.direction.z};
+  if (all || gain != last.gain) alSourcef(s, AL_GAIN, gain);
+  if (all || pitch != last.pitch) alSourcef(s, AL_PITCH, pitch);
+  if (v.stream) {
+    v.stream->SetLoop(mix.loop);  // the stream loops itself
+  } else if (all || mix.loop != last.loop) {
     alSourcei(s, AL_LOOPING, mix.loop ? AL_TRUE : AL_FALSE);
   }
-  // OpenAL's frame is right-handed with -z ahead.
-  alSource3f(s, AL_POSITION, mix.direction.x, mix.direction.y, -mix.direction.z);
+  if (all || position[0] != last.position[0] || position[1] != last.position[1] || position[2] != last.position[2])
+    alSource3f(s, AL_POSITION, position[0], position[1], position[2]);
+  last.applied = true;
+  last.gain = gain;
+  last.pitch = pitch;
+  last.loop = mix.loop;
+  std::copy_n(position, 3, last.position);
 }
 
 int OpenAlBackend::State(int voice) const {
@@ -238,6 +251,7 @@ void OpenAlBackend::ForgetClip(int64_t clipId) {
     v.stream->Stop(v.source);
     v.stream.reset();
     v.clipId = 0;
+    v.last = {};
   }
   auto buffer = _buffers.find(clipId);
   if (buffer == _buffers.end()) return;

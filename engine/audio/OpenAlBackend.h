@@ -40,10 +40,22 @@ class OpenAlBackend final : public IAudioBackend {
   int Channels() const override { return _channels; }
 
  private:
+  // The source properties last handed to OpenAL. Every property set makes
+  // OpenAL copy the source's whole parameter block for the mixer, so a
+  // frame sets only what changed; unknown (`applied` false) until the first
+  // mix and again after a clip change (a stream sets looping itself).
+  struct AppliedMix {
+    bool applied = false;
+    float gain = 0;
+    float pitch = 0;
+    bool loop = false;
+    float position[3] = {0, 0, 0};
+  };
   struct Voice {
     unsigned source = 0;
     int64_t clipId = 0;
     std::unique_ptr<OpenAlStream> stream;  // for a streamed clip
+    AppliedMix last;
   };
   OpenAlBackend() = default;
   bool MakeContext(const int* attributes, std::string& error);

@@ -25,7 +25,7 @@ void Lifecycle::Activate(Behaviour* b) {
   if (b->_isActiveAndEnabled || b->_destroyed || !b->IsAlive()) return;
   b->_isActiveAndEnabled = true;
   b->_updateSlot = static_cast<int>(_active.size());
-  _active.push_back({b, b->Handle()});
+  _active.push_back({b, b->Handle(), b->_started});
   if (!b->_started && !b->_pendingStart) {
     b->_pendingStart = true;
     _pendingStarts.push_back({b, b->Handle()});
@@ -82,13 +82,24 @@ void Lifecycle::SetBehaviourEnabled(Behaviour* b, bool enabled) {
   }
 }
 
+namespace {
+constexpr size_t PREFETCH_DISTANCE = 24;
+}  // namespace
+
 template <typename F>
 void Lifecycle::ForEachActive(F&& f) {
   ++_passDepth;
   const size_t count = _active.size();
   for (size_t i = 0; i < count; ++i) {
-    Behaviour* b = _active[i].behaviour;
-    if (b && b->_started && b->IsAlive()) f(b);
+    // The behaviours lie scattered among their objects, transforms and
+    // names: asking for the one a few entries ahead keeps a long pass from
+    // waiting on memory. (A prefetch is only a hint: an empty or stale entry
+    // does no harm.)
+    if (i + PREFETCH_DISTANCE < count) __builtin_prefetch(_active[i + PREFETCH_DISTANCE].behaviour);
+    const Held& held = _active[i];
+    // Started entries always hold a behaviour; a destroyed one is skipped
+    // until its entry is cleared.
+    if (held.started && held.behaviour->IsAlive()) f(held.behaviour);
   }
   --_passDepth;
 }
@@ -104,6 +115,9 @@ void Lifecycle::RunStarts() {
       b->_pendingStart = false;
       if (b->_started || !b->_isActiveAndEnabled) continue;
       b->_started = true;
+      if (b->_updateSlot >= 0 && static_cast<size_t>(b->_updateSlot) < _active.size() &&
+          _active[static_cast<size_t>(b->_updateSlot)].behaviour == b)
+        _active[static_cast<size_t>(b->_updateSlot)].started = true;
       b->Start();
     }
   }

@@ -57,9 +57,14 @@ class Lifecycle {
   // update passes read the object's own alive flag instead (no table look-up):
   // that is safe because ForgetDestroyed clears every entry of a destroyed
   // behaviour before its memory can be freed.
+  //
+  // `started` mirrors the behaviour's own flag for entries of the active
+  // list, so that a pass reads only the first cache line of each behaviour
+  // (its vtable pointer and alive flag).
   struct Held {
     Behaviour* behaviour = nullptr;
     ObjectHandle handle;
+    bool started = false;
     Behaviour* Get() const { return handle.IsAlive() ? behaviour : nullptr; }
   };
   std::vector<Held> _active;

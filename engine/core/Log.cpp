@@ -20,11 +20,21 @@ int sDispatchDepth = 0;
 int sTraceReaders = 0;
 
 // Return addresses of a warning or error, symbolised only on delivery to
-// a trace reader.
+// a trace reader. Only the first `count` frames are ever set or read, so a
+// plain line, which takes no trace, neither clears nor copies the array.
 struct RawTrace {
   static constexpr int MAX_FRAMES = 40;
-  std::array<void*, MAX_FRAMES> frames{};
+  std::array<void*, MAX_FRAMES> frames;
   int count = 0;
+
+  RawTrace() = default;
+  RawTrace(const RawTrace& other) : count(other.count) { std::copy_n(other.frames.begin(), count, frames.begin()); }
+  RawTrace& operator=(const RawTrace& other) {
+    if (this == &other) return *this;
+    count = other.count;
+    std::copy_n(other.frames.begin(), count, frames.begin());
+    return *this;
+  }
 };
 
 // Listeners run on the main thread only: messages from other threads wait
@@ -68,13 +78,24 @@ size_t CharStart(std::string_view text, size_t at) {
   return at;
 }
 
-std::string Shortened(std::string_view message) {
-  if (message.size() <= Log::MAX_MESSAGE_LENGTH) return std::string(message);
+// The message as listeners get it, written over `out`.
+void AssignShortened(std::string& out, std::string_view message) {
+  if (message.size() <= Log::MAX_MESSAGE_LENGTH) {
+    out.assign(message);
+    return;
+  }
   const size_t head = CharStart(message, Log::MAX_MESSAGE_LENGTH * 3 / 4);
   const size_t tail = CharStart(message, message.size() - Log::MAX_MESSAGE_LENGTH / 5);
-  return std::string(message.substr(0, head)) + " [... " + std::to_string(tail - head) + " bytes left out ...] " +
-         std::string(message.substr(tail));
+  out.assign(message.substr(0, head));
+  out += " [... " + std::to_string(tail - head) + " bytes left out ...] ";
+  out += message.substr(tail);
 }
+
+// The main thread's message texts, one per dispatch depth (a listener that
+// logs gets the next one), kept from line to line so that a line does not
+// allocate its text.
+constexpr int MAX_DISPATCH_DEPTH = 4;
+std::array<std::string, MAX_DISPATCH_DEPTH + 1> sMainThreadTexts;
 }  // namespace
 
 std::string Log::Excerpt(std::string_view text, size_t limit) {
@@ -107,7 +128,7 @@ std::string TraceOfCaller(const RawTrace& raw) {
 }
 
 void Dispatch(const std::string& text, const RawTrace& raw, LogType type) {
-  if (sDispatchDepth > 4) return;  // a handler that keeps logging cannot recurse forever
+  if (sDispatchDepth > MAX_DISPATCH_DEPTH) return;  // a handler that keeps logging cannot recurse forever
   ++sDispatchDepth;
   const std::string trace = sTraceReaders > 0 ? TraceOfCaller(raw) : std::string();
   MessageEvent().Raise(text, trace, type);
@@ -115,19 +136,33 @@ void Dispatch(const std::string& text, const RawTrace& raw, LogType type) {
 }
 }  // namespace
 
+namespace {
+void Echo(LogType type, const std::string& text) {
+  if (!sEchoToStderr) return;
+  const char* level = type == LogType::Log ? "info" : type == LogType::Warning ? "warning" : "error";
+  std::fprintf(stderr, "[%s] %s\n", level, text.c_str());
+}
+}  // namespace
+
 void Log::Write(LogType type, std::string_view message) {
-  std::string text = Shortened(message);
-  if (sEchoToStderr) {
-    const char* level = type == LogType::Log ? "info" : type == LogType::Warning ? "warning" : "error";
-    std::fprintf(stderr, "[%s] %s\n", level, text.c_str());
-  }
-  RawTrace trace = CaptureTrace(type);
   if (std::this_thread::get_id() != sMainThread) {
+    std::string text;
+    AssignShortened(text, message);
+    Echo(type, text);
+    RawTrace trace = CaptureTrace(type);
     std::lock_guard lock(sQueueMutex);
     sQueue.push_back({std::move(text), std::move(trace), type});
     sAnyQueued.store(true, std::memory_order_release);
     return;
   }
+  // Deeper than a dispatch can go, the message reaches standard error only.
+  std::string scratch;
+  std::string& text = sDispatchDepth <= MAX_DISPATCH_DEPTH
+                          ? sMainThreadTexts[static_cast<size_t>(sDispatchDepth)]
+                          : scratch;
+  AssignShortened(text, message);
+  Echo(type, text);
+  const RawTrace trace = CaptureTrace(type);
   DeliverQueued();
   Dispatch(text, trace, type);
 }

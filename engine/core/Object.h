@@ -76,6 +76,11 @@ class Object {
   // that unloading unused assets keeps them.
   virtual void CollectAssetReferences(std::vector<ObjectHandle>& out) const { (void)out; }
 
+ private:
+  // First, next to the vtable pointer: the update passes read both for
+  // every behaviour, and so they share a cache line.
+  bool _alive = true;
+
  protected:
   std::string _name;
 
@@ -83,7 +88,6 @@ class Object {
   friend class ObjectTable;
   int64_t _instanceId = 0;
   ObjectHandle _handle;
-  bool _alive = true;
 };
 
 // Presence test that treats a destroyed engine object like an absent one.

@@ -1,3 +1,7 @@
+#include <iconv.h>
+
+#include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,6 +115,70 @@ TEST_F(LogBufferTest, ReplayIntoTheEngineLogFedBackIntoTheBufferEndsWithEveryEnt
   EXPECT_NE(buffer.ToString(), "") << "kept without the clear flag";
   buffer.DumpToBrumeLog("", true);
   EXPECT_EQ(buffer.ToString(), "");
+}
+
+// The UTF-16 length of valid UTF-8 text, as the C library's converter
+// counts it.
+size_t Utf16UnitsByIconv(const std::string& utf8) {
+  iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::string in = utf8;
+  std::string out(in.size() * 4 + 4, '\0');
+  char* inPtr = in.data();
+  char* outPtr = out.data();
+  size_t inLeft = in.size(), outLeft = out.size();
+  EXPECT_NE(iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft), static_cast<size_t>(-1)) << utf8;
+  iconv_close(cd);
+  return (out.size() - outLeft) / 2;
+}
+
+// Entries of every length up to several vector blocks, mostly ASCII with
+// characters of two, three and four bytes mixed in, written round and round
+// the ring: the buffer keeps exactly the newest entries that fit (each its
+// units plus three, plus the end marker), and each reads back as written.
+TEST_F(LogBufferTest, MixedTextRoundTheRingKeepsExactlyTheNewestEntriesThatFit) {
+  const char* const pieces[] = {"a", "Z", "0", " ", "~", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  for (bool stamped : {false, true}) {
+    clock().Advance(2.5);
+    LogBuffer buffer(Size::_1K, stamped);
+    std::mt19937 random(4711);
+    std::deque<std::string> kept;  // text parts, oldest first
+    size_t keptUnits = 0;
+    int drops = 0;
+    std::string prefix;
+    for (int i = 0; i < 600; ++i) {
+      std::string message;
+      const int length = static_cast<int>(random() % 90);
+      for (int k = 0; k < length; ++k) message += pieces[random() % 16 < 13 ? random() % 5 : 5 + random() % 3];
+      buffer.Log(message);
+      if (prefix.empty() && stamped) {
+        std::vector<std::string> first;
+        buffer.ForEachEntry([&](const std::string& t) { first.push_back(t); }, nullptr, nullptr);
+        ASSERT_FALSE(first.empty());
+        prefix = first.back().substr(0, first.back().find(": ") + 2);
+        ASSERT_EQ(prefix[0], '@');
+      }
+      const std::string text = prefix + message;
+      const size_t units = Utf16UnitsByIconv(text);
+      while (!kept.empty() && keptUnits + units + 4 > static_cast<size_t>(buffer._pLength())) {
+        keptUnits -= Utf16UnitsByIconv(kept.front()) + 3;
+        kept.pop_front();
+        ++drops;
+      }
+      kept.push_back(text);
+      keptUnits += units + 3;
+      std::vector<std::string> got;
+      buffer.ForEachEntry([&](const std::string& t) { got.push_back(t); }, nullptr, nullptr);
+      ASSERT_EQ(got, std::vector<std::string>(kept.begin(), kept.end())) << "entry " << i << ", stamped " << stamped;
+      ASSERT_EQ(buffer._pDropCount(), drops) << "entry " << i;
+    }
+    // A malformed byte after a long ASCII run still becomes U+FFFD in place.
+    const std::string run(37, 'r');
+    buffer.Log(run + "\xff" + run);
+    std::vector<std::string> got;
+    buffer.ForEachEntry([&](const std::string& t) { got.push_back(t); }, nullptr, nullptr);
+    EXPECT_EQ(got.back(), prefix + run + "\xEF\xBF\xBD" + run);
+  }
 }
 
 struct LogDataFixture : engine::testing::EngineTest {

@@ -127,4 +127,24 @@ TEST_F(LogFileTest, WhatWasFlushedIsReadableAfterTheProcessIsKilled) {
   EXPECT_EQ(text.find("External Message Handler destroyed"), std::string::npos);
 }
 
+// Records are gathered and written out in blocks: a run of lines far larger
+// than one block, mixed with invalid and multi-byte text, reaches the file
+// whole and in order, and what is on disk before the frame's flush is a
+// prefix of it.
+TEST_F(LogFileTest, ManyRecordsReachTheFileWholeAndInOrder) {
+  Start();
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string tail = i % 7 == 0 ? " caf\xC3\xA9" : i % 11 == 0 ? " bad \xff" : "";
+    Log::Info("line " + std::to_string(i) + " of a long run of plain information lines" + tail);
+    expected += "line " + std::to_string(i) + " of a long run of plain information lines" +
+                (i % 7 == 0 ? " caf\xC3\xA9" : i % 11 == 0 ? " bad \xEF\xBF\xBD" : "") + "\r\n\r\n";
+  }
+  const std::string beforeFlush = FileText();
+  EXPECT_GT(beforeFlush.size(), 0u) << "full blocks are written without waiting for the frame";
+  EXPECT_EQ(expected.compare(0, beforeFlush.size(), beforeFlush), 0);
+  StepFrame();
+  EXPECT_EQ(FileText(), expected);
+}
+
 }  // namespace

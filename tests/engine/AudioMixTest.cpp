@@ -199,6 +199,32 @@ TEST_F(AudioMixTest, ANewClipOnASoundingSourcePlaysFromTheNextPlay) {
   EXPECT_GT(audiotest::ToneLevel(after, 0, 660), 10 * audiotest::ToneLevel(after, 0, 440));
 }
 
+// Only what changed is handed to the output each frame: a volume or pitch
+// set away and back again, and a source that stood still while another
+// moved, are all heard as set.
+TEST_F(AudioMixTest, SettingsChangedAndChangedBackAreHeardAsSet) {
+  AudioSource* s = Source(Sine(440, 1), "SFXGame");
+  s->Play();
+  const double full = LevelAfterChange();
+  ASSERT_GT(full, 0.05);
+  struct Step {
+    float volume;
+    float pitch;
+    double expectedLevel;  // of `full`
+  } steps[] = {{0.25f, 1, 0.25}, {1, 1, 1}, {0.25f, 1, 0.25}, {0.25f, 2, 0.25}, {1, 1, 1}};
+  for (const Step& step : steps) {
+    s->SetVolume(step.volume);
+    s->SetPitch(step.pitch);
+    StepFrame();  // one frame with the new settings, then more with the same
+    const double level = LevelAfterChange();
+    EXPECT_NEAR(level / full, step.expectedLevel, 0.05) << step.volume << " " << step.pitch;
+    const std::vector<float> block = Render(24000);
+    const int crossings = audiotest::ZeroCrossings(block, 0, 2400);
+    // 440 Hz crosses zero 880 times a second: 0.45 s of it about 396 times.
+    EXPECT_NEAR(crossings, 396 * step.pitch, 25 * step.pitch) << step.volume << " " << step.pitch;
+  }
+}
+
 TEST_F(AudioMixTest, DestroyingAPlayingClipOrSourceIsSafe) {
   engine::AudioClip* clip = Sine(440, 1);
   AudioSource* a = Source(clip, "SFXGame");

@@ -102,4 +102,21 @@ TEST_F(AudioStreamTest, ADamagedFileIsRefusedWithItsName) {
   EXPECT_TRUE(log().Contains(engine::LogType::Error, "BROKEN.ogg"));
 }
 
+// A stream loops by itself and keeps the source's own looping off; the same
+// voice given a plain clip afterwards must loop through OpenAL again.
+TEST_F(AudioStreamTest, AVoiceGivenAPlainClipAfterAStreamLoopsIt) {
+  AudioSource* s = Source(true);
+  s->Play();
+  for (int i = 0; i < 5; ++i) Frame();
+  s->SetClip(audiotest::Sine(440, 0.1f, 0.5f, "short"));
+  s->Play();
+  std::vector<float> later;
+  for (int i = 0; i < 30; ++i) {
+    const auto frame = Frame();
+    if (i >= 15) later.insert(later.end(), frame.begin(), frame.end());  // well past the clip's 0.1 s
+  }
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_GT(audiotest::ToneLevel(later, 0, 440), 0.05);
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,54 @@ TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
   Calls().clear();
   StepFrame(0.01);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+// The update list is compacted at the end of a frame, so a behaviour may
+// start in a different place of it from the one it was enabled in; it
+// updates from its first frame either way, and so does one disabled and
+// enabled again after it started.
+TEST_F(LifecycleTest, BehavioursUpdateFromTheirStartWhereverTheUpdateListMovedThem) {
+  class Spawner : public engine::Behaviour {
+   public:
+    GameObject* doomed = nullptr;
+    void Update() override {
+      if (spawned) return;
+      spawned = true;
+      if (doomed) engine::DestroyImmediate(doomed);  // empties a slot ahead of the new one
+      gameObject()->AddComponent<Recorder>()->id = "b";
+    }
+    bool spawned = false;
+  };
+  struct Case {
+    bool destroyAhead;
+    std::vector<std::string> secondFrame;
+  } cases[] = {
+      {false, {"b.Start", "x.Update", "b.Update", "x.LateUpdate", "b.LateUpdate"}},
+      {true, {"b.Start", "b.Update", "b.LateUpdate"}},
+  };
+  for (const Case& c : cases) {
+    const bool destroyAhead = c.destroyAhead;
+    GameObject* ahead = GameObject::Create("ahead");
+    ahead->AddComponent<Recorder>()->id = "x";
+    GameObject* host = GameObject::Create("host");
+    auto* spawner = host->AddComponent<Spawner>();
+    if (destroyAhead) spawner->doomed = ahead;
+    StepFrame(0.001);  // below a fixed step
+    Calls().clear();
+    StepFrame(0.001);  // below a fixed step
+    EXPECT_EQ(Calls(), c.secondFrame) << "destroy ahead: " << destroyAhead;
+
+    auto* b = host->GetComponent<Recorder>();
+    ASSERT_NE(b, nullptr);
+    b->SetEnabled(false);
+    b->SetEnabled(true);
+    Calls().clear();
+    StepFrame(0.001);  // below a fixed step
+    EXPECT_NE(std::find(Calls().begin(), Calls().end(), "b.Update"), Calls().end()) << destroyAhead;
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "b.Start"), 0) << "started once only";
+    engine::DestroyImmediate(host);
+    if (!destroyAhead) engine::DestroyImmediate(ahead);
+  }
 }
 
 TEST_F(LifecycleTest, FindingComponentsByTypeAndInterface) {

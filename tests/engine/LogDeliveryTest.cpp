@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +120,40 @@ TEST_F(LogDeliveryTest, HugeAndInvalidTextIsShortenedAndDelivered) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_LE(got[0].size(), Log::MAX_MESSAGE_LENGTH + 64);
   EXPECT_EQ(got[1], std::string("bad \xff\xfe utf8 \xc3"));
+}
+
+// Main-thread message texts are reused from line to line: a listener that
+// logs while handling a message must still hold the text it was given, at
+// every depth the log dispatches to, and a second listener gets it intact.
+TEST_F(LogDeliveryTest, AListenerThatLogsKeepsTheMessageItWasGiven) {
+  std::vector<std::string> afterNested;
+  std::vector<std::string> second;
+  EventToken relog = Log::OnMessage().Add([&](const std::string& m, const std::string&, LogType type) {
+    if (m.size() < 12) Log::Write(type, m + "+");  // ends by itself or at the depth limit
+    afterNested.push_back(m);
+  });
+  EventToken watcher = Log::OnMessage().Add(
+      [&](const std::string& m, const std::string&, LogType) { second.push_back(m); });
+  Log::Info("message");
+  Log::Warning("warning");
+  Log::OnMessage().Remove(relog);
+  Log::OnMessage().Remove(watcher);
+
+  ASSERT_FALSE(afterNested.empty());
+  // Innermost first; every text is its parent's plus one "+".
+  for (const std::string& start : {std::string("message"), std::string("warning")}) {
+    std::vector<std::string> chain;
+    for (const std::string& m : afterNested)
+      if (m.starts_with(start)) chain.push_back(m);
+    ASSERT_GE(chain.size(), 2u) << start;
+    EXPECT_EQ(chain.back(), start);
+    for (size_t i = 0; i + 1 < chain.size(); ++i) EXPECT_EQ(chain[i], chain[i + 1] + "+") << start;
+  }
+  std::vector<std::string> expectedSecond = afterNested;
+  EXPECT_EQ(second.size(), expectedSecond.size());
+  std::sort(second.begin(), second.end());
+  std::sort(expectedSecond.begin(), expectedSecond.end());
+  EXPECT_EQ(second, expectedSecond);
 }
 
 }  // namespace
