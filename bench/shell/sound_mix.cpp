@@ -162,7 +162,9 @@ struct PlainScene {
     alcDestroyContext(context);
     alcCloseDevice(device);
   }
-  // Runs on its own context and gives the engine's back afterwards.
+  // Runs on its own context and gives the engine's back afterwards. The gain
+  // never changes, so a plain program sets it once (OpenAL's default), as the
+  // facade hands OpenAL only what changed.
   void Tick() {
     ++tick;
     ALCcontext* engineContext = alcGetCurrentContext();
@@ -171,12 +173,10 @@ struct PlainScene {
       ALint state = 0;
       alGetSourcei(sources[static_cast<size_t>(i)], AL_SOURCE_STATE, &state);
       if (state != AL_PLAYING) alSourcePlay(sources[static_cast<size_t>(i)]);
-      alSourcef(sources[static_cast<size_t>(i)], AL_GAIN, 1.0f);
     }
     for (int i = 0; i < LOOPS; ++i) {
       const ALuint s = sources[static_cast<size_t>(ONE_SHOTS + i)];
       alSource3f(s, AL_POSITION, LoopX(tick, i), 0, 2);
-      alSourcef(s, AL_GAIN, 1.0f);
     }
     render(device, out.data(), FRAMES_PER_TICK);
     benchmark::DoNotOptimize(out.data());
