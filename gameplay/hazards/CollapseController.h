@@ -34,7 +34,6 @@ class CollapseController final : public VeltoMonoSingleton<CollapseController> {
 
  protected:
   void OnSingletonAwake() override;
-  void OnSingletonDestroy() override;
 
  private:
   void FindShelfParts();
