@@ -33,8 +33,8 @@ class Event;
 // A comparable callable: a member function bound to an object, a free
 // function, or a lambda identified by a token. A member delegate bound to an
 // engine object reads as dead once that object is destroyed. Copies share
-// one callable, so a handler dropped from its event loses its captures even
-// while a raise in progress still lists it.
+// one callable; an event drops its own copy's hold on it, so a dropped
+// handler loses its captures even while a raise in progress still lists it.
 template <typename R, typename... Args>
 class Delegate<R(Args...)> {
  public:
