@@ -133,14 +133,14 @@ std::shared_ptr<engine::SimulatedInput> StartApplication(bool headless) {
 
 RunnerSession::RunnerSession(bool headless)
     : _clock(InstallClock()), _input(StartApplication(headless)), _driver(_clock, _input) {
-  _refusedToken = GameController::_OnLevelRefused().Add(
+  _refused = GameController::_OnLevelRefused().Subscribe(
       [this](const std::string& sceneFile, const std::vector<std::string>& reasons) {
         _refusal = "level scene " + sceneFile + " refused:";
         for (const std::string& reason : reasons) _refusal += " " + reason + ";";
       });
 }
 
-RunnerSession::~RunnerSession() { GameController::_OnLevelRefused().Remove(_refusedToken); }
+RunnerSession::~RunnerSession() = default;
 
 void RunnerSession::Boot() {
   GameDriver::LoadFirstScene();

@@ -69,6 +69,6 @@ class RunnerSession {
   std::shared_ptr<engine::SimulatedInput> _input;
   GameDriver _driver;
   std::string _refusal;
-  engine::EventToken _refusedToken;
+  engine::Subscription _refused;  // ends with the session
   uint64_t _levelFirstFrame = 0;
 };

@@ -129,10 +129,8 @@ void DebugLogSerializer::OnApplicationQuit() { Finalise(QUIT_OCCASION); }
 
 void DebugLogSerializer::OnDestroy() {
   Finalise(DESTROY_OCCASION);
-  if (_subscription) {
-    engine::Log::OnMessage().Remove(_subscription);
-    engine::Log::RemoveTraceReader();
-  }
+  // The log handler ends with this object; the trace request is its own.
+  if (_subscription) engine::Log::RemoveTraceReader();
   _subscription = {};
   if (sWriter == this) sWriter = nullptr;
 }

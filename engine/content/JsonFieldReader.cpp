@@ -119,18 +119,17 @@ struct DepthGuard {
 class SetterErrors {
  public:
   SetterErrors() {
-    _token = Log::OnMessage().Add([this](const std::string& message, const std::string&, LogType type) {
+    _subscription = Log::OnMessage().Subscribe([this](const std::string& message, const std::string&, LogType type) {
       if (type == LogType::Error && _first.empty()) _first = message;
     });
   }
-  ~SetterErrors() { Log::OnMessage().Remove(_token); }
   SetterErrors(const SetterErrors&) = delete;
   SetterErrors& operator=(const SetterErrors&) = delete;
   const std::string& first() const { return _first; }
 
  private:
   std::string _first;
-  EventToken _token;
+  Subscription _subscription;  // ends with this object
 };
 
 }  // namespace

@@ -202,12 +202,10 @@ void Log::ResetForTests() {
 }
 
 LogCapture::LogCapture() {
-  _token = Log::OnMessage().Add([this](const std::string& message, const std::string&, LogType type) {
+  _subscription = Log::OnMessage().Subscribe([this](const std::string& message, const std::string&, LogType type) {
     _entries.push_back({type, message});
   });
 }
-
-LogCapture::~LogCapture() { Log::OnMessage().Remove(_token); }
 
 bool LogCapture::Contains(std::string_view fragment) const {
   for (const Entry& e : _entries)

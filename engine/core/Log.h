@@ -68,7 +68,6 @@ class LogCapture {
   };
 
   LogCapture();
-  ~LogCapture();
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
@@ -80,7 +79,7 @@ class LogCapture {
 
  private:
   std::vector<Entry> _entries;
-  EventToken _token;
+  Subscription _subscription;  // ends the capture with this object
 };
 
 }  // namespace engine

@@ -38,6 +38,25 @@ Object::~Object() {
   if (_alive) ObjectTable::Get().Unregister(this);
 }
 
+void Object::BindToLife(std::weak_ptr<detail::OwnedLink> link) const {
+  // Links end on their own too (a handler removed, a slot replaced): clear
+  // the expired ones now and then so a long-lived owner does not collect them.
+  if (_lifeBound.size() >= 8 && _lifeBound.size() == _lifeBound.capacity())
+    std::erase_if(_lifeBound, [](const std::weak_ptr<detail::OwnedLink>& l) { return l.expired(); });
+  _lifeBound.push_back(std::move(link));
+}
+
+void Object::DropLifeBound() const {
+  // Taken first: a dropped callable's captures may destroy further objects
+  // or bind new links while this runs.
+  while (!_lifeBound.empty()) {
+    std::vector<std::weak_ptr<detail::OwnedLink>> links;
+    links.swap(_lifeBound);
+    for (const std::weak_ptr<detail::OwnedLink>& weak : links)
+      if (std::shared_ptr<detail::OwnedLink> link = weak.lock()) link->Drop();
+  }
+}
+
 ObjectTable& ObjectTable::Get() {
   static ObjectTable table;
   return table;
@@ -72,6 +91,8 @@ void ObjectTable::Unregister(Object* object) {
   object->_alive = false;
   --_liveCount;
   if (slot.owned) _garbage.push_back(std::move(slot.owned));
+  // After the object reads dead, so that nothing dropped here can bind to it again.
+  object->DropLifeBound();
 }
 
 void ObjectTable::Adopt(std::unique_ptr<Object> object) {

@@ -24,6 +24,16 @@ struct TypeInfo;
 struct ObjectHandle;
 
 namespace detail {
+// Something held for an engine object or a scoped subscription, given up
+// when its holder ends: an owner-bound event handler, a service slot.
+class OwnedLink {
+ public:
+  virtual ~OwnedLink() = default;
+  // Destroys what is held (its captures with it) and unhooks it from where
+  // it is stored. Safe to call more than once.
+  virtual void Drop() = 0;
+};
+
 // Prints what the handle pointed at and where it died, then aborts.
 // `handleSignature` is HandleSignature<T>(), naming the handle's type.
 [[noreturn]] void StopOnStaleDereference(const ObjectHandle& handle, const char* handleSignature);
@@ -76,6 +86,12 @@ class Object {
   // that unloading unused assets keeps them.
   virtual void CollectAssetReferences(std::vector<ObjectHandle>& out) const { (void)out; }
 
+  // Ties `link` to this object's life: it is dropped when the object is
+  // destroyed (as it leaves the object table, after its OnDestroy), so
+  // nothing bound to a dead object keeps its captures. The object holds the
+  // link weakly; the link's holder owns it.
+  void BindToLife(std::weak_ptr<detail::OwnedLink> link) const;
+
  private:
   // First, next to the vtable pointer: the update passes read both for
   // every behaviour, and so they share a cache line.
@@ -86,6 +102,10 @@ class Object {
 
  private:
   friend class ObjectTable;
+  // Drops every link bound to this object's life (destruction does this).
+  void DropLifeBound() const;
+
+  mutable std::vector<std::weak_ptr<detail::OwnedLink>> _lifeBound;
   int64_t _instanceId = 0;
   ObjectHandle _handle;
 };

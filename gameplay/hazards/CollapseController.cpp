@@ -32,13 +32,14 @@ void CollapseController::OnSingletonAwake() {
   FindShelfParts();
   LevelServices& services = LevelServices::Get();
   engine::Ref<CollapseController> self(this);
-  services.isCollapsing = [self] { return self.Get() && self.Get()->_isCollapsing; };
-  services.triggerWobble = [self](const engine::Vector3& position, const engine::Vector3& direction) {
+  // Held by this controller: the level has no collapse once it is destroyed.
+  services.isCollapsing.Set(this, [self] { return self.Get() && self.Get()->_isCollapsing; });
+  services.triggerWobble.Set(this, [self](const engine::Vector3& position, const engine::Vector3& direction) {
     if (CollapseController* controller = self.Get()) controller->TriggerWobble(position, direction);
-  };
-  services.triggerCollapse = [self](const engine::Vector3& position, ELevelEndCause cause) {
+  });
+  services.triggerCollapse.Set(this, [self](const engine::Vector3& position, ELevelEndCause cause) {
     if (CollapseController* controller = self.Get()) controller->TriggerCollapse(position, cause);
-  };
+  });
 }
 
 // Again once the whole scene has woken: pieces placed after the
@@ -48,13 +49,6 @@ void CollapseController::Start() { FindShelfParts(); }
 void CollapseController::FindShelfParts() {
   _shelfParts.clear();
   for (ShelfPart* part : engine::FindObjectsOfType<ShelfPart>()) _shelfParts.emplace_back(part);
-}
-
-void CollapseController::OnSingletonDestroy() {
-  LevelServices& services = LevelServices::Get();
-  services.isCollapsing = nullptr;
-  services.triggerWobble = nullptr;
-  services.triggerCollapse = nullptr;
 }
 
 void CollapseController::TriggerWobble(const engine::Vector3& position, const engine::Vector3& direction) {

@@ -35,7 +35,6 @@ class CollapseController final : public VeltoMonoSingleton<CollapseController> {
 
  protected:
   void OnSingletonAwake() override;
-  void OnSingletonDestroy() override;
 
  private:
   void FindShelfParts();

@@ -41,32 +41,23 @@ void LevelController::OnSingletonAwake() {
   });
 }
 
-void LevelController::OnSingletonDestroy() {
-  GameController::_OnMoveForkLift().Remove<&LevelController::CalcLevelScoreRating>(this);
-  GameController::_OnLevelComplete().Remove<&LevelController::CalcRatingFrac>(this);
-  GameController::_OnGameOver().Remove<&LevelController::ReduceScoreRating>(this);
-  engine::SceneManager::sceneLoaded().Remove<&LevelController::FindLinePaths>(this);
-  PathFeedback::Install({});
-  LevelServices& services = LevelServices::Get();
-  services.currentLevelIndex = nullptr;
-  services.pickupCooldownSeconds = nullptr;
-  services.leaveRefusedLevel = nullptr;
-}
+// The handlers and level services set at awake end with this object.
+void LevelController::OnSingletonDestroy() { PathFeedback::Install({}); }
 
 // The level's objects ask the sequencer for the level number and the pickup
 // pause through the level services; a level refused at load leaves through it.
 void LevelController::InstallLevelServices() {
   LevelServices& services = LevelServices::Get();
-  services.leaveRefusedLevel = [] {
+  services.leaveRefusedLevel.Set(this, [] {
     if (LevelController::_pExists()) LevelController::_pInstance()->LeaveRefusedLevel();
-  };
-  services.currentLevelIndex = [] {
+  });
+  services.currentLevelIndex.Set(this, [] {
     return LevelController::_pExists() ? LevelController::_pInstance()->_pCurrentLevelIndex() : 0;
-  };
-  services.pickupCooldownSeconds = [] {
+  });
+  services.pickupCooldownSeconds.Set(this, [] {
     return LevelController::_pExists() ? LevelController::_pInstance()->GetMultiplerForCurrentLevel()
                                        : LevelServices::DEFAULT_PICKUP_COOLDOWN;
-  };
+  });
 }
 
 void LevelController::FindLinePaths(engine::Scene* /*scene*/, engine::LoadSceneMode /*mode*/) {

@@ -32,23 +32,18 @@ void ScreenInGame::Awake() {
       ScreenButtons::Bind<&ScreenInGame::BtnOnReset>(engine::Ref<engine::ui::Button>(button), this);
 }
 
-void ScreenInGame::OnDestroy() {
-  GameController::_OnLevelComplete().Remove<&ScreenInGame::RemoveRestartButton>(this);
-  GameController::_OnGameOver().Remove<&ScreenInGame::RemoveRestartButton>(this);
-  ScreenBaseProject::OnDestroy();
-}
-
-// The level waits for this screen and hands it its objectives.
+// The level waits for this screen and hands it its objectives, for as long
+// as the screen exists.
 void ScreenInGame::OnRegisterScreen() {
   ScreenBaseProject::OnRegisterScreen();
   LevelServices& services = LevelServices::Get();
-  services.isInGameScreenShowing = [] {
+  services.isInGameScreenShowing.Set(this, [] {
     ScreenInGame* screen = ScreenInGame::_pInstance();
     return screen && screen->_pIsShowing();
-  };
-  services.showLevelObjectives = [](const std::vector<LevelData>& data) {
+  });
+  services.showLevelObjectives.Set(this, [](const std::vector<LevelData>& data) {
     if (ScreenInGame* screen = ScreenInGame::_pInstance()) screen->ShowLevelObjectives(data);
-  };
+  });
 }
 
 void ScreenInGame::SetActive(const engine::Ref<engine::GameObject>& object, bool active) {

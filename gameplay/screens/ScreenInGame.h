@@ -32,7 +32,6 @@ class ScreenInGame final : public ScreenBaseProject<ScreenInGame> {
   const std::vector<engine::Ref<engine::GameObject>>& _pLevelObjectiveObjs() const { return _levelObjectiveObjs; }
 
   void Awake() override;
-  void OnDestroy() override;
 
   // Editor-set on the screen template.
   engine::Ref<engine::GameObject> _restartButton;

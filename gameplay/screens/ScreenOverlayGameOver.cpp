@@ -17,7 +17,8 @@ void ScreenOverlayGameOver::Awake() {
 // The game controller shows this overlay as a popup when the level fails.
 void ScreenOverlayGameOver::OnRegisterScreen() {
   ScreenBaseProject::OnRegisterScreen();
-  LevelServices::Get().showGameOverOverlay = [] { ScreenButtons::ShowPopupOverlay(ScreenOverlayGameOver::_pInstance()); };
+  LevelServices::Get().showGameOverOverlay.Set(
+      this, [] { ScreenButtons::ShowPopupOverlay(ScreenOverlayGameOver::_pInstance()); });
 }
 
 void ScreenOverlayGameOver::BtnOnReplay() {

@@ -30,7 +30,8 @@ void ScreenOverlayLevelComplete::Awake() {
 // The game controller shows this overlay as a popup when the level completes.
 void ScreenOverlayLevelComplete::OnRegisterScreen() {
   ScreenBaseProject::OnRegisterScreen();
-  LevelServices::Get().showLevelCompleteOverlay = [] { ScreenButtons::ShowPopupOverlay(ScreenOverlayLevelComplete::_pInstance()); };
+  LevelServices::Get().showLevelCompleteOverlay.Set(
+      this, [] { ScreenButtons::ShowPopupOverlay(ScreenOverlayLevelComplete::_pInstance()); });
 }
 
 void ScreenOverlayLevelComplete::SetNumStars(int stars) {

@@ -33,19 +33,17 @@ bool FtueController::_pOverrideLineDrawer() {
 void FtueController::OnSingletonAwake() {
   if (!IsModuleCompleted(FtueModuleBase::EModuleType::DRAW_LINE))
     _modules.push_back(std::make_unique<FtueModuleDrawLine>());
-  // The level asks through its services so that it runs without a tutorial.
+  // The level asks through its services so that it runs without a tutorial;
+  // the answers end with this controller.
   LevelServices& services = LevelServices::Get();
-  services.isTutorialInputDisabled = [] { return _pExists() && _pIsInputDisabled(); };
-  services.isTutorialOverrideLineDrawerActive = [] { return _pExists() && _pOverrideLineDrawer(); };
+  services.isTutorialInputDisabled.Set(this, [] { return _pExists() && _pIsInputDisabled(); });
+  services.isTutorialOverrideLineDrawerActive.Set(this, [] { return _pExists() && _pOverrideLineDrawer(); });
 }
 
 void FtueController::OnSingletonDestroy() {
   if (_activeModule) _activeModule->OnCancel();
   _activeModule = nullptr;
   _modules.clear();
-  LevelServices& services = LevelServices::Get();
-  services.isTutorialInputDisabled = nullptr;
-  services.isTutorialOverrideLineDrawerActive = nullptr;
 }
 
 void FtueController::Update() {

@@ -125,11 +125,9 @@ void AppOpenCloseEvents::OnApplicationQuit() {
 void AppOpenCloseEvents::OnDestroy() {
   if (!IsLive()) return;
   S().instance.Reset();
-  // The close's save still adds the open time since the last save, so the
-  // save subscription ends only after the close has been handled.
+  // The close's save still adds the open time since the last save: the
+  // handlers end with this object, after its OnDestroy.
   OnAppClosed(false);
-  SaveData::SaveDataFacade::_pOnSave().Remove<&AppOpenCloseEvents::OnSave>(this);
-  engine::Application::pauseChanged().Remove<&AppOpenCloseEvents::OnApplicationPause>(this);
 }
 
 void AppOpenCloseEvents::OnAppOpened(bool checkPopup) {

@@ -25,6 +25,12 @@ class InstanceEnsuringEvent {
     Owner::EnsureInstance();
     return _event.Add(std::forward<F>(callable));
   }
+  // Bound to the life of `owner`, as engine::Event's owner form.
+  template <typename F>
+  engine::EventToken Add(const engine::Object* owner, F&& callable) {
+    Owner::EnsureInstance();
+    return _event.Add(owner, std::forward<F>(callable));
+  }
   bool Remove(const Handler& handler) { return _event.Remove(handler); }
   bool Remove(engine::EventToken token) { return _event.Remove(token); }
   size_t Count() const { return _event.Count(); }

@@ -86,11 +86,7 @@ class SaveDataList {
     SetItemStringFunctions(std::move(tryParseItem), std::move(itemToString));
   }
 
-  virtual ~SaveDataList() {
-    // The facade's events outlive any list; a destroyed list leaves them.
-    if (_onLoadedToken) SaveDataFacade::_pOnLoaded().Remove(_onLoadedToken);
-    if (_onSaveToken) SaveDataFacade::_pOnSave().Remove(_onSaveToken);
-  }
+  virtual ~SaveDataList() = default;
   SaveDataList(const SaveDataList&) = delete;
   SaveDataList& operator=(const SaveDataList&) = delete;
 
@@ -186,8 +182,8 @@ class SaveDataList {
     if (_isInitialized) return;
     _isInitialized = true;
     if (SaveDataFacade::_pHasLoaded()) LoadList();
-    _onLoadedToken = SaveDataFacade::_pOnLoaded().Add([this] { LoadList(); });
-    _onSaveToken = SaveDataFacade::_pOnSave().Add([this] { SaveList(); });
+    _onLoaded = SaveDataFacade::_pOnLoaded().Subscribe([this] { LoadList(); });
+    _onSave = SaveDataFacade::_pOnSave().Subscribe([this] { SaveList(); });
   }
 
   // How a load adds one stored item; a derived type may refuse damaged data
@@ -277,8 +273,9 @@ class SaveDataList {
   DTryParseItem _tryParseItem;
   bool _isInitialized = false;
   bool _isEscapedText = false;
-  engine::EventToken _onLoadedToken;
-  engine::EventToken _onSaveToken;
+  // The facade's events outlive any list; a destroyed list leaves them.
+  engine::Subscription _onLoaded;
+  engine::Subscription _onSave;
 };
 
 }  // namespace VeltoEngine::SaveData

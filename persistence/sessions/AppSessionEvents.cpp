@@ -101,8 +101,9 @@ void AppSessionEvents::Awake() {
   s.instance = this;
   engine::DontDestroyOnLoad(gameObject());
   _countedAppOpenLength = AppOpenCloseEvents::_pAppOpenLength();
-  _onAppOpenToken = AppOpenCloseEvents::_pOnAppOpen().Add([this] { OnAppOpened(); });
-  _onAppCloseToken = AppOpenCloseEvents::_pOnAppClose().Add([this] { OnAppClosed(); });
+  // Both end with this component, so no handler outlives it.
+  AppOpenCloseEvents::_pOnAppOpen().Add(this, [this] { OnAppOpened(); });
+  AppOpenCloseEvents::_pOnAppClose().Add(this, [this] { OnAppClosed(); });
 }
 
 void AppSessionEvents::Start() {
@@ -111,9 +112,6 @@ void AppSessionEvents::Start() {
 
 void AppSessionEvents::OnDestroy() {
   if (_pInstance() != this) return;
-  // The subscriptions end with the component, so no handler outlives it.
-  AppOpenCloseEvents::_pOnAppOpen().Remove(_onAppOpenToken);
-  AppOpenCloseEvents::_pOnAppClose().Remove(_onAppCloseToken);
   S().instance.Reset();
 }
 

@@ -80,8 +80,6 @@ class AppSessionEvents final : public engine::Behaviour {
   // This component has handled the current open (by the event or at its
   // first frame), so one open is never counted twice.
   bool _hasHandledOpen = false;
-  engine::EventToken _onAppOpenToken;
-  engine::EventToken _onAppCloseToken;
 
  public:
   AppSessionEvents();

@@ -58,7 +58,8 @@ void TimedEventController::Awake() {
 void TimedEventController::Initialise() {
   State& s = S();
   if (!s.instance) s.instance = this;
-  _onSaveToken = SaveData::SaveDataFacade::_pOnSave().Add([this] { Save(); });
+  // Ends with this controller.
+  SaveData::SaveDataFacade::_pOnSave().Add(this, [this] { Save(); });
   Load();
   s.dayFormattedPostfix = "d";
   s.hourFormattedPostfix = "h";
@@ -85,8 +86,6 @@ void TimedEventController::Save() {
 void TimedEventController::Update() { S().eventSystem.Update(); }
 
 void TimedEventController::OnDestroy() {
-  // The save subscription ends with the controller.
-  SaveData::SaveDataFacade::_pOnSave().Remove(_onSaveToken);
   if (S().instance.Get() == this) S().instance.Reset();
 }
 

@@ -64,8 +64,6 @@ class TimedEventController final : public engine::Behaviour {
   void Initialise();
   void Load();
   void Save();
-
-  engine::EventToken _onSaveToken;
 };
 
 }  // namespace VeltoEngine

@@ -76,10 +76,6 @@ void AnalyticsFacade::Awake() {
 
 void AnalyticsFacade::OnDestroy() {
   *_alive = false;
-  // The consent event outlives the facade; a handler left behind would
-  // reach a destroyed object.
-  if (_consentToken) UserTrackingFacade::_OnUserConsentStateChanged().Remove(_consentToken);
-  _consentToken = {};
   if (!_isRegistered) return;
   _isRegistered = false;
   S().instance.Reset();
@@ -165,6 +161,7 @@ void AnalyticsFacade::Init(std::function<void()> onComplete) {
   FindActiveSystems();
   FindMainEventSystems();
   const std::optional<bool> consent = CurrentConsent();
+  // The consent event outlives the facade; the handler ends with it.
   if (!_consentToken)
     _consentToken =
         UserTrackingFacade::_OnUserConsentStateChanged().Add(this, [this] { OnUserConsentStateChanged(); });

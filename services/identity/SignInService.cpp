@@ -22,8 +22,6 @@ const char* ToString(SignInService::ESignInState state) {
 
 SignInService::~SignInService() {
   *_alive = false;
-  // The save hook ends with the service, so no save reaches a dead object.
-  if (_onSaveToken) SaveDataFacade::_pOnSave().Remove(_onSaveToken);
 }
 
 void SignInService::Settle() {
@@ -57,7 +55,7 @@ void SignInService::OnSave() {
 }
 
 void SignInService::Initialize(const DOnResult& onResult) {
-  if (!_onSaveToken) _onSaveToken = SaveDataFacade::_pOnSave().Add([this] { OnSave(); });
+  if (!_onSave) _onSave = SaveDataFacade::_pOnSave().Subscribe([this] { OnSave(); });
   std::weak_ptr<bool> alive = _alive;
   _Initialize([this, alive, onResult] {
     if (!alive.lock()) return;

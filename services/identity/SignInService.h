@@ -62,7 +62,8 @@ class SignInService : public IReadOnlySignInService {
   void OnSave();
 
   ESignInState _signInState = ESignInState::NULL_;
-  engine::EventToken _onSaveToken;
+  // The save hook ends with the service, so no save reaches a dead object.
+  engine::Subscription _onSave;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -150,7 +150,6 @@ class InstanceManager<InstanceT, void> : public engine::Behaviour,
   void Start() override {
     if (_initType == EInitializeType::START) _Initialize();
   }
-  void OnDestroy() override { DetachPool(); }
 
   virtual void OnInitializeManager() {}
   virtual void OnManagerInitialized() {}
@@ -178,6 +177,7 @@ class InstanceManager<InstanceT, void> : public engine::Behaviour,
     if (!pool) return;
     DetachPool();
     _attachedPool = pool;
+    // Bound to this manager, so they end with it; DetachPool is for a new pool.
     _allocatedToken = pool->_pOnSetInstanceStateAllocated().Add(this, [this](engine::GameObject* copy) {
       if (InstanceT* inst = copy ? copy->GetComponent<InstanceT>() : nullptr) OnSetInstanceStateAllocated(inst);
     });

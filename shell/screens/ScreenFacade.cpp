@@ -50,7 +50,6 @@ engine::Event<>& ScreenFacade::_pOnCurrentLocationChanged() { return Events().cu
 ScreenFacade::ScreenFacade() = default;
 
 ScreenFacade::~ScreenFacade() {
-  Unsubscribe();
   // Screens that outlive the facade must not keep pointers to its flows.
   for (const std::unique_ptr<ScreenFlow>& flow : _ownedFlows)
     for (const engine::Ref<ScreenBase>& screen : _screens)
@@ -59,9 +58,9 @@ ScreenFacade::~ScreenFacade() {
 
 void ScreenFacade::Awake() {
   Facades<ScreenFacade>::Register(this);
-  _depthToken = ScreenBase::_pOnScreenDepthChanged().Add([this](ScreenBase* s) { CheckRefreshScreenOrder(s); });
-  _backToken = BackButtonHandler::_pOnDeviceBackButtonPressed().Add([this](bool& h) { OnDeviceBackButtonPressed(h); });
-  _subscribed = true;
+  // Both end with this facade.
+  ScreenBase::_pOnScreenDepthChanged().Add(this, [this](ScreenBase* s) { CheckRefreshScreenOrder(s); });
+  BackButtonHandler::_pOnDeviceBackButtonPressed().Add(this, [this](bool& h) { OnDeviceBackButtonPressed(h); });
 
   _screenRegistrationJobs = std::make_unique<VeltoEngine::JobCounter>([this] { OnRegistrationBatchEnd(); });
 
@@ -90,10 +89,6 @@ void ScreenFacade::Start() {
   _screenRegistrationJobs->EndJob();
 }
 
-void ScreenFacade::OnDestroy() {
-  Unsubscribe();
-}
-
 // A popup overlay destroyed while its flow is in use ends that flow.
 void ScreenFacade::LateUpdate() { EndAbandonedPopupFlows(); }
 
@@ -112,13 +107,6 @@ void ScreenFacade::EndAbandonedPopupFlows() {
   }
   // The destroyed overlay may have been the current screen.
   OnScreenChanged(nullptr);
-}
-
-void ScreenFacade::Unsubscribe() {
-  if (!_subscribed) return;
-  _subscribed = false;
-  ScreenBase::_pOnScreenDepthChanged().Remove(_depthToken);
-  BackButtonHandler::_pOnDeviceBackButtonPressed().Remove(_backToken);
 }
 
 engine::Camera* ScreenFacade::_pMainUICamera() const { return _bguiUICamera.Get(); }

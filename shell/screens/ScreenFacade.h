@@ -109,7 +109,6 @@ class ScreenFacade : public engine::Behaviour {
 
   void Awake() override;
   void Start() override;
-  void OnDestroy() override;
   void LateUpdate() override;
 
  private:
@@ -123,7 +122,6 @@ class ScreenFacade : public engine::Behaviour {
   // Ends the popup flows whose overlay was destroyed: nothing else would end
   // them, and their flows would never go back to the pool.
   void EndAbandonedPopupFlows();
-  void Unsubscribe();
 
   // Editor-set fields.
   engine::Ref<engine::ui::Canvas> _bguiMainCanvas;
@@ -141,7 +139,4 @@ class ScreenFacade : public engine::Behaviour {
   engine::Ref<ScreenBase> _currentScreen;
   std::optional<std::string> _currentLocation;
   std::optional<std::string> _previousLocation;
-  engine::EventToken _depthToken;
-  engine::EventToken _backToken;
-  bool _subscribed = false;
 };

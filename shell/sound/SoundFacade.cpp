@@ -238,13 +238,10 @@ void SoundFacade::SaveLevels() {
   }
 }
 
+// Its event handlers end with it; the levels are stored once more.
 void SoundFacade::OnDestroy() {
   InitialisationObject::OnDestroy();
-  SubscribeSceneChange(false);
-  if (_initialised && _saveLevels) {
-    AppOpenCloseEvents::_pOnAppClose().Remove(AppOpenCloseEvents::LifecycleEvent::Handler::Bind<&SoundFacade::SaveLevels>(this));
-    SaveLevels();
-  }
+  if (_initialised && _saveLevels) SaveLevels();
 }
 
 void SoundFacade::Update() {
