@@ -90,6 +90,9 @@ class JsonData {
 
   // Number of entries of an object or elements of an array; 0 otherwise.
   int Count() const;
+  // Makes room for `count` entries or elements in all, so that filling an
+  // object or array of known size grows it once. Other kinds are unchanged.
+  void Reserve(size_t count);
 
   // Object operations. HasKey on a none node makes it an empty object; on an
   // array or scalar it is a JsonTreeError. The others need an object (Set

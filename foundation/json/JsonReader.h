@@ -61,6 +61,8 @@ class JsonReader {
   double DoubleValue() const { return _double; }
   bool BooleanValue() const { return _bool; }
   int Depth() const { return static_cast<int>(_containers.size()); }
+  // Bytes of text not read yet.
+  size_t RemainingBytes() const { return _text.size() - _pos; }
 
  private:
   enum class EExpect { VALUE, VALUE_OR_ARRAY_END, NAME, NAME_OR_OBJECT_END, SEPARATOR_OR_END, END_OF_TEXT };

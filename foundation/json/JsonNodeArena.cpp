@@ -1,0 +1,62 @@
+#include "foundation/json/JsonNodeArena.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace VeltoEngine {
+
+namespace {
+// Chunks start small for small documents and double up to this size, so
+// that a large document needs few chunks and a small one wastes little.
+constexpr size_t MIN_CHUNK_BYTES = 1024;
+constexpr size_t MAX_CHUNK_BYTES = size_t{4} << 20;
+}  // namespace
+
+JsonNodeArena* JsonNodeArena::Create(size_t expectedBytes) {
+  return new JsonNodeArena(std::clamp(expectedBytes, MIN_CHUNK_BYTES, MAX_CHUNK_BYTES));
+}
+
+JsonNodeArena::~JsonNodeArena() {
+  while (_chunks) {
+    Chunk* next = _chunks->next;
+    std::free(_chunks);
+    _chunks = next;
+  }
+}
+
+void JsonNodeArena::AddChunk(size_t atLeast) {
+  const size_t bytes = std::max(_nextChunkBytes, atLeast + sizeof(Chunk) + alignof(std::max_align_t));
+  void* memory = std::malloc(bytes);
+  if (!memory) throw std::bad_alloc();
+  auto* chunk = static_cast<Chunk*>(memory);
+  chunk->next = _chunks;
+  chunk->size = bytes;
+  _chunks = chunk;
+  _cursor = reinterpret_cast<char*>(chunk + 1);
+  _end = static_cast<char*>(memory) + bytes;
+  _nextChunkBytes = std::min(_nextChunkBytes * 2, MAX_CHUNK_BYTES);
+}
+
+void* JsonNodeArena::Allocate(size_t size, size_t alignment) {
+  auto aligned = [&] {
+    const auto at = reinterpret_cast<uintptr_t>(_cursor);
+    return reinterpret_cast<char*>((at + alignment - 1) & ~(uintptr_t{alignment} - 1));
+  };
+  char* at = _cursor ? aligned() : nullptr;
+  if (!at || size > static_cast<size_t>(_end - at)) {
+    AddChunk(size + alignment);
+    at = aligned();
+  }
+  _cursor = at + size;
+  // The builder's hold keeps the count above zero, so no ordering is needed.
+  _live.fetch_add(1, std::memory_order_relaxed);
+  return at;
+}
+
+void JsonNodeArena::Release() noexcept {
+  // The last release sees every write made through the other nodes.
+  if (_live.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+}  // namespace VeltoEngine

@@ -1,0 +1,77 @@
+#pragma once
+
+// Storage for the nodes of one parsed JSON document. A parse makes one node
+// per value, and a heap allocation per node was most of the parse's cost, so
+// the reader's tree takes its nodes (each with its shared pointer's control
+// block, through std::allocate_shared) from large chunks carved in order.
+//
+// Every node keeps its own reference count, exactly as a node made by
+// JsonData::New: sharing, identity and lifetimes are unchanged. The arena
+// counts the allocations still alive (plus one hold for its builder) and
+// frees all its chunks when the last one is released, from whichever thread
+// that happens on. The price: the chunks stay until every node of the
+// document is gone, so a small subtree kept after its document holds the
+// document's node memory.
+
+#include <atomic>
+#include <cstddef>
+#include <new>
+
+namespace VeltoEngine {
+
+class JsonNodeArena {
+ public:
+  // A new arena whose first chunk is sized for `expectedBytes` of nodes; the
+  // caller holds one reference and gives it back with Release().
+  static JsonNodeArena* Create(size_t expectedBytes);
+
+  JsonNodeArena(const JsonNodeArena&) = delete;
+  JsonNodeArena& operator=(const JsonNodeArena&) = delete;
+
+  // Only the builder allocates, on its own thread, while it holds the arena.
+  void* Allocate(size_t size, size_t alignment);
+  // Gives back one allocation or the builder's hold; the last one frees the arena.
+  void Release() noexcept;
+
+ private:
+  struct Chunk {
+    Chunk* next;
+    size_t size;
+  };
+
+  explicit JsonNodeArena(size_t firstChunkBytes) : _nextChunkBytes(firstChunkBytes) {}
+  ~JsonNodeArena();
+  void AddChunk(size_t atLeast);
+
+  std::atomic<size_t> _live{1};
+  Chunk* _chunks = nullptr;
+  char* _cursor = nullptr;
+  char* _end = nullptr;
+  size_t _nextChunkBytes;
+};
+
+// The allocator that std::allocate_shared is given: each allocation counts
+// as one live reference on the arena.
+template <typename T>
+class JsonArenaAllocator {
+ public:
+  using value_type = T;
+
+  explicit JsonArenaAllocator(JsonNodeArena* arena) noexcept : _arena(arena) {}
+  template <typename U>
+  JsonArenaAllocator(const JsonArenaAllocator<U>& other) noexcept : _arena(other.Arena()) {}
+
+  T* allocate(size_t count) { return static_cast<T*>(_arena->Allocate(count * sizeof(T), alignof(T))); }
+  void deallocate(T*, size_t) noexcept { _arena->Release(); }
+
+  JsonNodeArena* Arena() const noexcept { return _arena; }
+  template <typename U>
+  bool operator==(const JsonArenaAllocator<U>& other) const noexcept {
+    return _arena == other.Arena();
+  }
+
+ private:
+  JsonNodeArena* _arena;
+};
+
+}  // namespace VeltoEngine
