@@ -58,14 +58,17 @@ class TreeBuilder {
         if (JsonMapperLite::DO_DEBUG) Debug("Object Ended");
         break;
       }
-      // The grammar check guarantees a property name here, then a value.
-      std::string key(reader.StringValue());
-      if (JsonMapperLite::DO_DEBUG) Debug("Property name found [" + key + "]");
+      // The grammar check guarantees a property name here, then a value. The
+      // key is stored once, in its place on the stack, which the value's own
+      // children may move (so it is reached by position).
+      const size_t at = _entries.size();
+      _entries.emplace_back().key.assign(reader.StringValue());
+      if (JsonMapperLite::DO_DEBUG) Debug("Property name found [" + _entries[at].key + "]");
       reader.Read();
       JsonPtr child = ReadNode(reader);
       if (JsonMapperLite::DO_DEBUG)
-        Debug(std::string("Object ") + JsonTypeName(child->GetJsonType()) + " found [" + key + "]");
-      _entries.push_back(JsonData::Entry{std::move(key), std::move(child)});
+        Debug(std::string("Object ") + JsonTypeName(child->GetJsonType()) + " found [" + _entries[at].key + "]");
+      _entries[at].value = std::move(child);
     }
     // SetOwnedKey keeps a repeated key at its first position with the last value.
     node->Reserve(_entries.size() - first);

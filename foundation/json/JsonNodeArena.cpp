@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <ext/atomicity.h>  // __gnu_cxx::__is_single_threaded
+
 namespace VeltoEngine {
 
 namespace {
@@ -55,6 +57,14 @@ void* JsonNodeArena::Allocate(size_t size, size_t alignment) {
 }
 
 void JsonNodeArena::Release() noexcept {
+  // As a shared pointer's own count does, a process with a single thread
+  // skips the atomic instruction: no other thread can release at once.
+  if (__gnu_cxx::__is_single_threaded()) {
+    const size_t live = _live.load(std::memory_order_relaxed) - 1;
+    _live.store(live, std::memory_order_relaxed);
+    if (live == 0) delete this;
+    return;
+  }
   // The last release sees every write made through the other nodes.
   if (_live.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
