@@ -73,8 +73,14 @@ const JsonData::ObjectValue& JsonData::RequireObject(const char* operation) cons
 int JsonData::FindKey(const ObjectValue& object, std::string_view key) const {
   const std::vector<Entry>& entries = object.entries;
   if (!object.index) {
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (entries[i].key == key) return static_cast<int>(i);
+    // Keys of a small object mostly differ in length or first byte, so
+    // those are compared before the bytes.
+    const size_t size = key.size();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const std::string& k = entries[i].key;
+      if (k.size() == size && (size == 0 || k[0] == key[0]) && std::memcmp(k.data(), key.data(), size) == 0)
+        return static_cast<int>(i);
+    }
     return -1;
   }
   const std::vector<uint32_t>& slots = object.index->slots;

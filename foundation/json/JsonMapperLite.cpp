@@ -62,7 +62,7 @@ class TreeBuilder {
       // key is stored once, in its place on the stack, which the value's own
       // children may move (so it is reached by position).
       const size_t at = _entries.size();
-      _entries.emplace_back().key.assign(reader.StringValue());
+      _entries.emplace_back(reader.StringValue());
       if (JsonMapperLite::DO_DEBUG) Debug("Property name found [" + _entries[at].key + "]");
       reader.Read();
       JsonPtr child = ReadNode(reader);
@@ -74,7 +74,7 @@ class TreeBuilder {
     node->Reserve(_entries.size() - first);
     for (size_t i = first; i < _entries.size(); ++i)
       node->SetOwnedKey(std::move(_entries[i].key), std::move(_entries[i].value));
-    _entries.resize(first);
+    _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(first), _entries.end());
     return node;
   }
 
@@ -102,8 +102,15 @@ class TreeBuilder {
     return std::allocate_shared<JsonData>(JsonArenaAllocator<JsonData>(_arena), std::forward<T>(value));
   }
 
+  // An object entry read but not yet in its object.
+  struct PendingEntry {
+    explicit PendingEntry(std::string_view name) : key(name) {}
+    std::string key;
+    JsonPtr value;
+  };
+
   JsonNodeArena* _arena;
-  std::vector<JsonData::Entry> _entries;  // of the open objects, innermost last
+  std::vector<PendingEntry> _entries;     // of the open objects, innermost last
   std::vector<JsonPtr> _elements;         // of the open arrays, innermost last
 };
 }  // namespace
