@@ -1,7 +1,6 @@
 #include "foundation/json/JsonNodeArena.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 
 #include <ext/atomicity.h>  // __gnu_cxx::__is_single_threaded
@@ -27,33 +26,18 @@ JsonNodeArena::~JsonNodeArena() {
   }
 }
 
-void JsonNodeArena::AddChunk(size_t atLeast) {
-  const size_t bytes = std::max(_nextChunkBytes, atLeast + sizeof(Chunk) + alignof(std::max_align_t));
+char* JsonNodeArena::AllocateInNewChunk(size_t size, size_t alignment) {
+  const size_t bytes = std::max(_nextChunkBytes, sizeof(Chunk) + size + alignment);
   void* memory = std::malloc(bytes);
   if (!memory) throw std::bad_alloc();
   auto* chunk = static_cast<Chunk*>(memory);
   chunk->next = _chunks;
   chunk->size = bytes;
   _chunks = chunk;
-  _cursor = reinterpret_cast<char*>(chunk + 1);
   _end = static_cast<char*>(memory) + bytes;
   _nextChunkBytes = std::min(_nextChunkBytes * 2, MAX_CHUNK_BYTES);
-}
-
-void* JsonNodeArena::Allocate(size_t size, size_t alignment) {
-  auto aligned = [&] {
-    const auto at = reinterpret_cast<uintptr_t>(_cursor);
-    return reinterpret_cast<char*>((at + alignment - 1) & ~(uintptr_t{alignment} - 1));
-  };
-  char* at = _cursor ? aligned() : nullptr;
-  if (!at || size > static_cast<size_t>(_end - at)) {
-    AddChunk(size + alignment);
-    at = aligned();
-  }
-  _cursor = at + size;
-  // The builder's hold keeps the count above zero, so no ordering is needed.
-  _live.fetch_add(1, std::memory_order_relaxed);
-  return at;
+  const auto first = reinterpret_cast<uintptr_t>(chunk + 1);
+  return reinterpret_cast<char*>((first + alignment - 1) & ~(alignment - 1));
 }
 
 void JsonNodeArena::Release() noexcept {

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 
 namespace VeltoEngine {
@@ -29,7 +30,16 @@ class JsonNodeArena {
   JsonNodeArena& operator=(const JsonNodeArena&) = delete;
 
   // Only the builder allocates, on its own thread, while it holds the arena.
-  void* Allocate(size_t size, size_t alignment);
+  void* Allocate(size_t size, size_t alignment) {
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(_cursor) + alignment - 1) & ~(alignment - 1);
+    char* at = reinterpret_cast<char*>(aligned);
+    if (!_cursor || aligned + size > reinterpret_cast<uintptr_t>(_end)) [[unlikely]]
+      at = AllocateInNewChunk(size, alignment);
+    _cursor = at + size;
+    // The builder's hold keeps the count above zero, so no ordering is needed.
+    _live.fetch_add(1, std::memory_order_relaxed);
+    return at;
+  }
   // Gives back one allocation or the builder's hold; the last one frees the arena.
   void Release() noexcept;
 
@@ -41,7 +51,8 @@ class JsonNodeArena {
 
   explicit JsonNodeArena(size_t firstChunkBytes) : _nextChunkBytes(firstChunkBytes) {}
   ~JsonNodeArena();
-  void AddChunk(size_t atLeast);
+  // Starts a chunk that holds at least `size` bytes at `alignment`; the place for them.
+  char* AllocateInNewChunk(size_t size, size_t alignment);
 
   std::atomic<size_t> _live{1};
   Chunk* _chunks = nullptr;
