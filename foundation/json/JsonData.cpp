@@ -54,12 +54,13 @@ int JsonData::Count() const {
   return 0;
 }
 
-void JsonData::Reserve(size_t count) {
-  if (auto* o = std::get_if<ObjectValue>(&_value))
-    o->entries.reserve(count);
-  else if (auto* a = std::get_if<ArrayValue>(&_value))
-    a->reserve(count);
+void JsonData::AdoptEntries(std::vector<Entry>&& entries) {
+  ObjectValue& o = _value.emplace<ObjectValue>();
+  o.entries = std::move(entries);
+  RebuildIndex(o);
 }
+
+void JsonData::AdoptElements(std::vector<JsonPtr>&& elements) { _value.emplace<ArrayValue>(std::move(elements)); }
 
 JsonData::ObjectValue& JsonData::RequireObject(const char* operation) {
   if (auto* o = std::get_if<ObjectValue>(&_value)) return *o;

@@ -90,9 +90,12 @@ class JsonData {
 
   // Number of entries of an object or elements of an array; 0 otherwise.
   int Count() const;
-  // Makes room for `count` entries or elements in all, so that filling an
-  // object or array of known size grows it once. Other kinds are unchanged.
-  void Reserve(size_t count);
+  // Makes the node an object holding exactly `entries`, in their order. The
+  // keys must all differ (a builder that has checked them hands them over
+  // at once instead of entry by entry).
+  void AdoptEntries(std::vector<Entry>&& entries);
+  // Makes the node an array holding exactly `elements`.
+  void AdoptElements(std::vector<JsonPtr>&& elements);
 
   // Object operations. HasKey on a none node makes it an empty object; on an
   // array or scalar it is a JsonTreeError. The others need an object (Set

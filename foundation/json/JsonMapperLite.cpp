@@ -16,10 +16,14 @@ void Debug(const std::string& what) { engine::Log::Info("JsonMapperLite: " + wha
 // document makes about one 64-byte node per ten bytes of text.
 constexpr size_t ARENA_BYTES_PER_TEXT_BYTE = 4;
 
+// Objects up to this many entries have their keys compared as they are read;
+// wider ones leave that to the node's key index.
+constexpr size_t SMALL_OBJECT_ENTRIES = 12;
+
 // Builds one tree. Nodes come from an arena sized from the text, and the
 // children of every open container wait on one shared stack until the
-// container ends, so that each object or array is filled at its final size
-// with one allocation instead of growing entry by entry.
+// container ends, so that each array and small object is filled at its
+// final size with one allocation instead of growing entry by entry.
 class TreeBuilder {
  public:
   explicit TreeBuilder(const JsonReader& reader)
@@ -58,11 +62,19 @@ class TreeBuilder {
         if (JsonMapperLite::DO_DEBUG) Debug("Object Ended");
         break;
       }
-      // The grammar check guarantees a property name here, then a value. The
-      // key is stored once, in its place on the stack, which the value's own
-      // children may move (so it is reached by position).
-      const size_t at = _entries.size();
-      _entries.emplace_back(reader.StringValue());
+      // The grammar check guarantees a property name here, then a value. A
+      // repeated key keeps its first place and takes the last value; keys
+      // of a small object are checked here, those of a wide one by the node.
+      const std::string_view name = reader.StringValue();
+      size_t at = _entries.size();
+      if (at - first <= SMALL_OBJECT_ENTRIES)
+        for (size_t i = first; i < at; ++i)
+          if (_entries[i].key == name) {
+            at = i;
+            break;
+          }
+      // The entry is reached by position: the value's own entries may move the stack.
+      if (at == _entries.size()) _entries.emplace_back(name);
       if (JsonMapperLite::DO_DEBUG) Debug("Property name found [" + _entries[at].key + "]");
       reader.Read();
       JsonPtr child = ReadNode(reader);
@@ -70,15 +82,24 @@ class TreeBuilder {
         Debug(std::string("Object ") + JsonTypeName(child->GetJsonType()) + " found [" + _entries[at].key + "]");
       _entries[at].value = std::move(child);
     }
-    // SetOwnedKey keeps a repeated key at its first position with the last value.
-    node->Reserve(_entries.size() - first);
-    for (size_t i = first; i < _entries.size(); ++i)
-      node->SetOwnedKey(std::move(_entries[i].key), std::move(_entries[i].value));
+    const size_t count = _entries.size() - first;
+    if (count <= SMALL_OBJECT_ENTRIES) {
+      std::vector<JsonData::Entry> entries;
+      entries.reserve(count);
+      for (size_t i = first; i < _entries.size(); ++i)
+        entries.emplace_back(std::move(_entries[i].key), std::move(_entries[i].value));
+      node->AdoptEntries(std::move(entries));
+    } else {
+      // SetOwnedKey finds a repeated key through the node's index. Wide
+      // objects are rare enough that growing entry by entry does not matter.
+      for (size_t i = first; i < _entries.size(); ++i)
+        node->SetOwnedKey(std::move(_entries[i].key), std::move(_entries[i].value));
+    }
     _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(first), _entries.end());
     return node;
   }
 
-  // Appends to `array` the elements of an array whose start token was just read.
+  // Fills `array` with the elements of an array whose start token was just read.
   void FillArray(JsonReader& reader, JsonData& array) {
     const size_t first = _elements.size();
     while (reader.Read()) {
@@ -91,9 +112,9 @@ class TreeBuilder {
         Debug(std::string("Array ") + JsonTypeName(element->GetJsonType()) + " found [" + element->ToString() + "]");
       _elements.push_back(std::move(element));
     }
-    array.Reserve(static_cast<size_t>(array.Count()) + (_elements.size() - first));
-    for (size_t i = first; i < _elements.size(); ++i) array.Add(std::move(_elements[i]));
-    _elements.resize(first);
+    const auto begin = _elements.begin() + static_cast<std::ptrdiff_t>(first);
+    array.AdoptElements(std::vector<JsonPtr>(std::make_move_iterator(begin), std::make_move_iterator(_elements.end())));
+    _elements.erase(begin, _elements.end());
   }
 
  private:
