@@ -3,7 +3,9 @@
 // The in-memory JSON document: one node of a JSON value tree. Nodes are held
 // by shared pointers because identity matters (a node may be shared by two
 // parents, and removal by node compares identity), and an object entry or
-// array element may hold no node at all.
+// array element may hold no node at all. The reader's nodes are stored in
+// one arena per document (JsonNodeArena.h), each with its own count, so a
+// parsed node behaves as one made by New.
 
 #include <cstdint>
 #include <memory>
