@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include <ext/atomicity.h>  // __gnu_cxx::__is_single_threaded
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>  // __libc_single_threaded
+#endif
 
 namespace VeltoEngine {
 
@@ -13,6 +15,16 @@ namespace {
 constexpr size_t MIN_CHUNK_BYTES = 1024;
 constexpr size_t MAX_CHUNK_BYTES = size_t{4} << 20;
 constexpr size_t CACHE_LINE_BYTES = 64;
+
+// True while the process has never had a second thread (the C library says so
+// once it can; then no other thread can release a node at the same time).
+bool SingleThreaded() {
+#if __has_include(<sys/single_threaded.h>)
+  return __libc_single_threaded != 0;
+#else
+  return false;
+#endif
+}
 }  // namespace
 
 JsonNodeArena* JsonNodeArena::Create(size_t expectedBytes) {
@@ -47,7 +59,7 @@ char* JsonNodeArena::AllocateInNewChunk(size_t size, size_t alignment) {
 void JsonNodeArena::Release() noexcept {
   // As a shared pointer's own count does, a process with a single thread
   // skips the atomic instruction: no other thread can release at once.
-  if (__gnu_cxx::__is_single_threaded()) {
+  if (SingleThreaded()) {
     const size_t live = _live.load(std::memory_order_relaxed) - 1;
     _live.store(live, std::memory_order_relaxed);
     if (live == 0) delete this;
