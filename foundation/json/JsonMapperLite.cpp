@@ -20,6 +20,12 @@ constexpr size_t ARENA_BYTES_PER_TEXT_BYTE = 4;
 // wider ones leave that to the node's key index.
 constexpr size_t SMALL_OBJECT_ENTRIES = 12;
 
+// Keys of one object mostly differ in length or first byte, which are
+// compared before the bytes.
+bool SameKey(const std::string& key, std::string_view name) {
+  return key.size() == name.size() && (name.empty() || key[0] == name[0]) && key == name;
+}
+
 // Builds one tree. Nodes come from an arena sized from the text, and the
 // children of every open container wait on one shared stack until the
 // container ends, so that each array and small object is filled at its
@@ -69,7 +75,7 @@ class TreeBuilder {
       size_t at = _entries.size();
       if (at - first <= SMALL_OBJECT_ENTRIES)
         for (size_t i = first; i < at; ++i)
-          if (_entries[i].key == name) {
+          if (SameKey(_entries[i].key, name)) {
             at = i;
             break;
           }
