@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#if __has_include(<sys/single_threaded.h>)
-#include <sys/single_threaded.h>  // __libc_single_threaded
-#endif
-
 namespace VeltoEngine {
 
 namespace {
@@ -15,16 +11,6 @@ namespace {
 constexpr size_t MIN_CHUNK_BYTES = 1024;
 constexpr size_t MAX_CHUNK_BYTES = size_t{4} << 20;
 constexpr size_t CACHE_LINE_BYTES = 64;
-
-// True while the process has never had a second thread (the C library says so
-// once it can; then no other thread can release a node at the same time).
-bool SingleThreaded() {
-#if __has_include(<sys/single_threaded.h>)
-  return __libc_single_threaded != 0;
-#else
-  return false;
-#endif
-}
 }  // namespace
 
 JsonNodeArena* JsonNodeArena::Create(size_t expectedBytes) {
@@ -56,17 +42,6 @@ char* JsonNodeArena::AllocateInNewChunk(size_t size, size_t alignment) {
   return reinterpret_cast<char*>((first + start - 1) & ~(start - 1));
 }
 
-void JsonNodeArena::Release() noexcept {
-  // As a shared pointer's own count does, a process with a single thread
-  // skips the atomic instruction: no other thread can release at once.
-  if (SingleThreaded()) {
-    const size_t live = _live.load(std::memory_order_relaxed) - 1;
-    _live.store(live, std::memory_order_relaxed);
-    if (live == 0) delete this;
-    return;
-  }
-  // The last release sees every write made through the other nodes.
-  if (_live.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
-}
+void JsonNodeArena::Free() noexcept { delete this; }
 
 }  // namespace VeltoEngine

@@ -41,7 +41,10 @@ class JsonNodeArena {
     return at;
   }
   // Gives back one allocation or the builder's hold; the last one frees the arena.
-  void Release() noexcept;
+  void Release() noexcept {
+    // The last release sees every write made through the other nodes.
+    if (_live.fetch_sub(1, std::memory_order_acq_rel) == 1) Free();
+  }
 
  private:
   struct Chunk {
@@ -51,6 +54,7 @@ class JsonNodeArena {
 
   explicit JsonNodeArena(size_t firstChunkBytes) : _nextChunkBytes(firstChunkBytes) {}
   ~JsonNodeArena();
+  void Free() noexcept;
   // Starts a chunk that holds at least `size` bytes at `alignment`; the place for them.
   char* AllocateInNewChunk(size_t size, size_t alignment);
 
