@@ -1,7 +1,7 @@
 #pragma once
 
 // Storage for the nodes of one parsed JSON document. A parse makes one node
-// per value, and a heap allocation per node was most of the parse's cost, so
+// per value, and a heap allocation per node was about half the parse's cost, so
 // the reader's tree takes its nodes (each with its shared pointer's control
 // block, through std::allocate_shared) from large chunks carved in order.
 //
