@@ -54,6 +54,14 @@ int JsonData::Count() const {
   return 0;
 }
 
+void JsonData::AdoptEntries(std::vector<Entry>&& entries) {
+  ObjectValue& o = _value.emplace<ObjectValue>();
+  o.entries = std::move(entries);
+  RebuildIndex(o);
+}
+
+void JsonData::AdoptElements(std::vector<JsonPtr>&& elements) { _value.emplace<ArrayValue>(std::move(elements)); }
+
 JsonData::ObjectValue& JsonData::RequireObject(const char* operation) {
   if (auto* o = std::get_if<ObjectValue>(&_value)) return *o;
   WrongKind(operation, GetJsonType());
@@ -66,8 +74,14 @@ const JsonData::ObjectValue& JsonData::RequireObject(const char* operation) cons
 int JsonData::FindKey(const ObjectValue& object, std::string_view key) const {
   const std::vector<Entry>& entries = object.entries;
   if (!object.index) {
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (entries[i].key == key) return static_cast<int>(i);
+    // Keys of a small object mostly differ in length or first byte, so
+    // those are compared before the bytes.
+    const size_t size = key.size();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const std::string& k = entries[i].key;
+      if (k.size() == size && (size == 0 || k[0] == key[0]) && std::memcmp(k.data(), key.data(), size) == 0)
+        return static_cast<int>(i);
+    }
     return -1;
   }
   const std::vector<uint32_t>& slots = object.index->slots;
@@ -146,7 +160,7 @@ void JsonData::SetOwnedKey(std::string&& key, JsonPtr value) {
     o.entries[static_cast<size_t>(i)].value = std::move(value);
     return;
   }
-  o.entries.push_back(Entry{std::move(key), std::move(value)});
+  o.entries.emplace_back(std::move(key), std::move(value));
   const auto position = static_cast<uint32_t>(o.entries.size() - 1);
   if (o.index)
     IndexInsert(o, position);

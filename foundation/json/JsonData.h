@@ -3,7 +3,9 @@
 // The in-memory JSON document: one node of a JSON value tree. Nodes are held
 // by shared pointers because identity matters (a node may be shared by two
 // parents, and removal by node compares identity), and an object entry or
-// array element may hold no node at all.
+// array element may hold no node at all. The reader's nodes are stored in
+// one arena per document (JsonNodeArena.h), each with its own count, so a
+// parsed node behaves as one made by New.
 
 #include <cstdint>
 #include <memory>
@@ -90,6 +92,12 @@ class JsonData {
 
   // Number of entries of an object or elements of an array; 0 otherwise.
   int Count() const;
+  // Makes the node an object holding exactly `entries`, in their order. The
+  // keys must all differ (a builder that has checked them hands them over
+  // at once instead of entry by entry).
+  void AdoptEntries(std::vector<Entry>&& entries);
+  // Makes the node an array holding exactly `elements`.
+  void AdoptElements(std::vector<JsonPtr>&& elements);
 
   // Object operations. HasKey on a none node makes it an empty object; on an
   // array or scalar it is a JsonTreeError. The others need an object (Set

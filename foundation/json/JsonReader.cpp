@@ -1,5 +1,6 @@
 #include "foundation/json/JsonReader.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,14 @@ int HexValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+// The bytes that stand for themselves inside a string: ASCII but for the
+// control characters, the quote and the backslash.
+constexpr auto PLAIN_STRING_BYTE = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
 
 // Length of the valid UTF-8 sequence at text[pos], 0 if there is none.
 size_t Utf8Length(std::string_view text, size_t pos) {
@@ -65,7 +74,14 @@ JsonReader::JsonReader(std::string_view text) : _text(text) {
 
 void JsonReader::Fail(const char* message) const { throw JsonReaderError(message, _pos); }
 
-void JsonReader::SkipWhitespace() {
+inline void JsonReader::SkipWhitespace() {
+  // Compact text has none: the first byte is usually the token itself.
+  if (_pos < _text.size() && static_cast<unsigned char>(_text[_pos]) > ' ') [[likely]]
+    return;
+  SkipWhitespaceRun();
+}
+
+void JsonReader::SkipWhitespaceRun() {
   while (_pos < _text.size()) {
     const char c = _text[_pos];
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
@@ -75,7 +91,7 @@ void JsonReader::SkipWhitespace() {
 
 void JsonReader::Push(bool isObject) {
   if (_containers.size() >= static_cast<size_t>(JSON_MAX_DEPTH)) Fail("JSON nesting too deep");
-  _containers.push_back(isObject);
+  _containers.push_back(isObject ? 1 : 0);
 }
 
 void JsonReader::AfterValue() { _expect = _containers.empty() ? EExpect::END_OF_TEXT : EExpect::SEPARATOR_OR_END; }
@@ -122,7 +138,7 @@ bool JsonReader::Read() {
         _expect = EExpect::VALUE;
         return true;
       case EExpect::SEPARATOR_OR_END: {
-        const bool inObject = _containers.back();
+        const bool inObject = _containers.back() != 0;
         if (c == ',') {
           ++_pos;
           _expect = inObject ? EExpect::NAME : EExpect::VALUE;
@@ -193,9 +209,13 @@ void JsonReader::ReadString() {
   ++_pos;  // opening quote
   const size_t start = _pos;
   const size_t n = _text.size();
-  // Fast path: no escapes, the text is used in place.
+  // Fast path: no escapes, the text is used in place. Plain ASCII bytes
+  // are skipped by table; the others are looked at one by one.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(_text.data());
   while (_pos < n) {
-    const auto c = static_cast<unsigned char>(_text[_pos]);
+    while (_pos < n && PLAIN_STRING_BYTE[bytes[_pos]]) ++_pos;
+    if (_pos >= n) break;
+    const auto c = bytes[_pos];
     if (c == '"') {
       _string = _text.substr(start, _pos - start);
       ++_pos;
@@ -297,26 +317,28 @@ void JsonReader::ReadNumber() {
   }
   if (_pos >= n || !IsDigit(_text[_pos])) Fail("Invalid number");
   const size_t intStart = _pos;
+  // The integer part's value is gathered as it is scanned; it is used only
+  // when it has at most 19 digits, which a uint64_t holds.
+  uint64_t magnitude = 0;
   if (_text[_pos] == '0') {
     ++_pos;
   } else {
-    while (_pos < n && IsDigit(_text[_pos])) ++_pos;
+    while (_pos < n && IsDigit(_text[_pos])) {
+      magnitude = magnitude * 10 + static_cast<uint64_t>(_text[_pos] - '0');
+      ++_pos;
+    }
   }
   const size_t intDigits = _pos - intStart;
   bool isReal = false;
-  size_t fracLeadingZeros = 0;
-  bool fracAllZero = true;
+  size_t fracStart = _pos;
+  size_t fracEnd = _pos;
   if (_pos < n && _text[_pos] == '.') {
     isReal = true;
     ++_pos;
     if (_pos >= n || !IsDigit(_text[_pos])) Fail("Invalid number: digits must follow '.'");
-    while (_pos < n && IsDigit(_text[_pos])) {
-      if (_text[_pos] != '0')
-        fracAllZero = false;
-      else if (fracAllZero)
-        ++fracLeadingZeros;
-      ++_pos;
-    }
+    fracStart = _pos;
+    while (_pos < n && IsDigit(_text[_pos])) ++_pos;
+    fracEnd = _pos;
   }
   int64_t exponent = 0;
   if (_pos < n && (_text[_pos] == 'e' || _text[_pos] == 'E')) {
@@ -336,8 +358,6 @@ void JsonReader::ReadNumber() {
   }
 
   if (!isReal && intDigits <= 19) {
-    uint64_t magnitude = 0;
-    for (size_t i = intStart; i < _pos; ++i) magnitude = magnitude * 10 + static_cast<uint64_t>(_text[i] - '0');
     constexpr uint64_t INT_LIMIT = 2147483647u;
     constexpr uint64_t LONG_LIMIT = 9223372036854775807u;
     if (magnitude <= INT_LIMIT + (negative ? 1 : 0)) {
@@ -358,8 +378,10 @@ void JsonReader::ReadNumber() {
   if (result.ec == std::errc::result_out_of_range) {
     // Beyond the double range either way: decide by the decimal magnitude.
     const bool intIsZero = intDigits == 1 && _text[intStart] == '0';
-    const int64_t magnitude = intIsZero ? exponent - static_cast<int64_t>(fracLeadingZeros) : exponent + static_cast<int64_t>(intDigits);
-    if (magnitude > 0) {
+    size_t fracLeadingZeros = 0;
+    while (fracStart + fracLeadingZeros < fracEnd && _text[fracStart + fracLeadingZeros] == '0') ++fracLeadingZeros;
+    const int64_t decimalScale = intIsZero ? exponent - static_cast<int64_t>(fracLeadingZeros) : exponent + static_cast<int64_t>(intDigits);
+    if (decimalScale > 0) {
       _pos = start;
       Fail("Number beyond the range of a double");
     }

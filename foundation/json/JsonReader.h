@@ -61,11 +61,14 @@ class JsonReader {
   double DoubleValue() const { return _double; }
   bool BooleanValue() const { return _bool; }
   int Depth() const { return static_cast<int>(_containers.size()); }
+  // Bytes of text not read yet.
+  size_t RemainingBytes() const { return _text.size() - _pos; }
 
  private:
   enum class EExpect { VALUE, VALUE_OR_ARRAY_END, NAME, NAME_OR_OBJECT_END, SEPARATOR_OR_END, END_OF_TEXT };
 
   void SkipWhitespace();
+  void SkipWhitespaceRun();
   void ReadValue();
   void ReadString();
   void ReadNumber();
@@ -77,7 +80,7 @@ class JsonReader {
   std::string_view _text;
   size_t _pos = 0;
   EExpect _expect = EExpect::VALUE;
-  std::vector<bool> _containers;  // true = object
+  std::vector<unsigned char> _containers;  // 1 = object, 0 = array
   EJsonToken _token = EJsonToken::NONE;
   bool _end = false;
   std::string_view _string;

@@ -146,6 +146,9 @@ std::vector<ValidCase> ValidCases() {
       {"underflow rounds to zero", "1e-400", EJsonType::DOUBLE, "0.0"},
       {"negative underflow", "-1e-400", EJsonType::DOUBLE, "-0.0"},
       {"zero with huge exponent", "0e99999", EJsonType::DOUBLE, "0.0"},
+      // Zeros after the point count against a positive exponent.
+      {"underflow behind fraction zeros", "0." + std::string(400, '0') + "1e5", EJsonType::DOUBLE, "0.0"},
+      {"in range behind fraction zeros", "0.001e310", EJsonType::DOUBLE, "1e+307"},
       // string = quotation-mark *char quotation-mark, with every escape
       {"empty string", "\"\"", EJsonType::STRING, "\"\""},
       {"two-character escapes", "\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", EJsonType::STRING, "\"\\\"\\\\/\\b\\f\\n\\r\\t\""},
@@ -269,6 +272,8 @@ TEST_F(JsonTreeTest, InvalidTextsFailCleanlyWithALoggedReason) {
       {"overflow", "1e400"},
       {"negative overflow", "-1e400"},
       {"overflow by digits", std::string(400, '9')},
+      {"overflow behind fraction zeros", "0.001e400"},
+      {"overflow with a long fraction", "1." + std::string(400, '0') + "1e400"},
       {"truncated literal", "tru"},
       {"capitalised literal", "True"},
       {"truncated null", "nul"},
@@ -368,6 +373,49 @@ TEST_F(JsonTreeTest, RandomDocumentsRoundTripThroughAnIndependentLibrary) {
     const std::string written = Write(tree);
     EXPECT_EQ(nlohmann::json::parse(written), doc);
     EXPECT_TRUE(JsonData::DeepEquals(tree.get(), Extensions::LoadJson(written).get()));
+  }
+}
+
+// A document large enough to be built across many blocks of node storage,
+// and the same text broken at its very end, which must leave nothing behind
+// (the sanitizer build checks that every node built so far is released).
+TEST_F(JsonTreeTest, LargeDocumentsRoundTripAndFailLateCleanly) {
+  std::mt19937 rng(1108);
+  nlohmann::json doc = nlohmann::json::array();
+  for (size_t size = 0; size < (size_t{3} << 20);) {
+    doc.push_back(RandomDocument(rng, 0));
+    size += doc.back().dump().size() + 1;
+  }
+  const std::string text = doc.dump();
+  JsonPtr tree = Extensions::LoadJson(text);
+  ASSERT_TRUE(SameAsOracle(tree.get(), doc, "$"));
+  EXPECT_EQ(nlohmann::json::parse(Write(tree)), doc);
+  tree.reset();
+
+  for (const std::string& broken : {text.substr(0, text.size() - 1), text + ",", text.substr(0, text.size() - 1) + ",]"}) {
+    log().Clear();
+    EXPECT_EQ(Extensions::LoadJson(broken), nullptr);
+    EXPECT_TRUE(log().Contains(engine::LogType::Error, "[JsonExtensions] LoadJson: Exception:\n"));
+  }
+}
+
+// Repeated keys of a parsed object keep the first one's place and the last
+// one's value, in small objects and in wide ones alike.
+TEST_F(JsonTreeTest, RepeatedKeysKeepTheFirstPlaceAndTheLastValue) {
+  for (int width : {3, 12, 13, 200}) {
+    SCOPED_TRACE(width);
+    std::string text = "{";
+    for (int i = 0; i < width; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k1\":-1,\"k0\":{\"k0\":1,\"k0\":[2]}}";
+    JsonPtr tree = Extensions::LoadJson(text);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->Count(), width);
+    EXPECT_EQ(tree->EntryAt(0).key, "k0");
+    EXPECT_EQ(tree->EntryAt(1).key, "k1");
+    EXPECT_EQ(tree->Get("k1")->GetInt(), -1);
+    EXPECT_EQ(Write(tree->Get("k0")), "{\"k0\":[2]}");
+    for (int i = 2; i < width; ++i) EXPECT_EQ(tree->Get("k" + std::to_string(i))->GetInt(), i);
+    EXPECT_TRUE(SameAsOracle(tree.get(), nlohmann::json::parse(text), "$"));
   }
 }
 
