@@ -30,16 +30,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Paths.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/runner/LevelRunner.h"
-#include "gameplay/warehouse/Box.h"
 #include "gameplay/warehouse/BoxStack.h"
 
 #include "bench/support/BenchGoal.h"
 #include "bench/support/RecordedBodies.h"
+#include "bench/support/SupportRays.h"
 
 extern char** environ;
 
@@ -59,19 +57,6 @@ struct EngineSample {
   bool completed = false;
   size_t stacks = 0;
 };
-
-// The support ray of every resting box (its collider still a trigger), cast
-// by the box's FixedUpdate at each step of the coming frame.
-void AddSupportRays(bench::BodyRecorder& recorder) {
-  const uint32_t mask = ~(1u << Box::SUPPORT_RAY_IGNORED_LAYER);
-  for (Box* box : engine::FindObjectsOfType<Box>()) {
-    if (!box->isActiveAndEnabled()) continue;
-    engine::Collider* collider = box->GetComponent<engine::Collider>();
-    if (!collider || !collider->isTrigger()) continue;
-    const engine::Vector3 from = box->transform()->position() + engine::Vector3(0, 0.5f, 0);
-    recorder.AddRay(collider->attachedRigidbody(), from, from + engine::Vector3(0, -Box::SUPPORT_RAY_LENGTH, 0), mask);
-  }
-}
 
 // One run of the level from `content`: the frames before the forklifts set
 // off untimed, then every driving frame timed and recorded.
@@ -99,7 +84,7 @@ EngineSample EngineRun(const fs::path& content) {
         recording = true;
         sample.stacks = engine::FindObjectsOfType<BoxStack>().size();
       }
-      AddSupportRays(recorder);
+      bench::AddSupportRays(recorder);
     } else if (recording && !done) {
       done = true;
       recorder.End();
