@@ -36,8 +36,10 @@ void Lifecycle::Activate(Behaviour* b) {
 void Lifecycle::Deactivate(Behaviour* b) {
   if (!b->_isActiveAndEnabled) return;
   b->_isActiveAndEnabled = false;
-  if (b->_updateSlot >= 0 && static_cast<size_t>(b->_updateSlot) < _active.size())
+  if (b->_updateSlot >= 0 && static_cast<size_t>(b->_updateSlot) < _active.size()) {
     _active[static_cast<size_t>(b->_updateSlot)] = {};
+    _activeHasGaps = true;
+  }
   b->_updateSlot = -1;
   b->OnDisable();
 }
@@ -139,7 +141,8 @@ void Lifecycle::BroadcastApplicationQuit() {
 }
 
 void Lifecycle::Compact() {
-  if (_passDepth > 0) return;
+  if (_passDepth > 0 || !_activeHasGaps) return;
+  _activeHasGaps = false;
   size_t out = 0;
   for (const Held& held : _active) {
     Behaviour* b = held.Get();
@@ -153,7 +156,10 @@ void Lifecycle::Compact() {
 void Lifecycle::ForgetDestroyed() {
   for (std::vector<Held>* list : {&_active, &_pendingStarts})
     for (Held& held : *list)
-      if (held.behaviour && !held.handle.IsAlive()) held = {};
+      if (held.behaviour && !held.handle.IsAlive()) {
+        held = {};
+        _activeHasGaps = true;
+      }
 }
 
 size_t Lifecycle::ActiveBehaviourCount() const {
@@ -206,6 +212,7 @@ void Lifecycle::NotifyDestroyed(Behaviour* b) {
 }
 
 void Lifecycle::DestroyComponent(Component* c) {
+  _activeHasGaps = true;  // a released behaviour's entry is left behind
   auto* b = dynamic_cast<Behaviour*>(c);
   if (b) {
     if (b->_destroyed) return;
@@ -225,6 +232,7 @@ void Lifecycle::DestroyComponent(Component* c) {
 void Lifecycle::DestroyGameObject(GameObject* go) {
   if (go->_destroying) return;
   go->_destroying = true;
+  _activeHasGaps = true;  // released behaviours' entries are left behind
   // Children first, so every OnDestroy still sees its parents.
   DestroyChildren(go);
   const std::vector<Component*> components = go->_components;
@@ -271,6 +279,7 @@ void Lifecycle::DestroyChildren(GameObject* go) {
 
 void Lifecycle::Reset() {
   _active.clear();
+  _activeHasGaps = false;
   _passDepth = 0;
   _pendingStarts.clear();
   _pendingDestroys.clear();

@@ -63,6 +63,9 @@ class Lifecycle {
     Behaviour* Get() const { return handle.IsAlive() ? behaviour : nullptr; }
   };
   std::vector<Held> _active;
+  // An entry of _active was cleared, or may have died, since the last
+  // compaction: only then does Compact walk the list.
+  bool _activeHasGaps = false;
   int _passDepth = 0;
   std::vector<Held> _pendingStarts;
   struct PendingDestroy {

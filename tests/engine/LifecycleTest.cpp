@@ -261,4 +261,69 @@ TEST_F(LifecycleTest, FindingComponentsByTypeAndInterface) {
   EXPECT_EQ(engine::FindObjectsOfType<Marked>(), (std::vector<Marked*>{m, keptMarker}));
 }
 
+// Final component types are found by their exact type; a base type still
+// finds every component derived from it, and a destroyed one is not found.
+TEST_F(LifecycleTest, FindingFinalComponentTypesAmongOthers) {
+  class Base : public engine::Behaviour {};
+  class Leaf final : public Base {};
+  class OtherLeaf final : public Base {};
+  GameObject* go = GameObject::Create("go");
+  auto* other = go->AddComponent<OtherLeaf>();
+  auto* leaf = go->AddComponent<Leaf>();
+  auto* second = go->AddComponent<Leaf>();
+  EXPECT_EQ(go->GetComponent<Leaf>(), leaf);
+  EXPECT_EQ(go->GetComponent<OtherLeaf>(), other);
+  EXPECT_EQ(go->GetComponent<Base>(), other);
+  EXPECT_EQ(go->GetComponents<Leaf>(), (std::vector<Leaf*>{leaf, second}));
+  EXPECT_EQ(go->GetComponents<Base>().size(), 3u);
+  EXPECT_EQ(go->transform()->GetComponent<engine::Transform>(), go->transform());
+  EXPECT_EQ(engine::FindObjectsOfType<Leaf>(), (std::vector<Leaf*>{leaf, second}));
+  engine::DestroyImmediate(leaf);
+  EXPECT_EQ(go->GetComponent<Leaf>(), second);
+  EXPECT_EQ(go->GetComponents<Base>().size(), 2u);
+}
+
+// The update list keeps its order while behaviours leave it and come back
+// across frames: disabled, destroyed, enabled again, added.
+TEST_F(LifecycleTest, UpdateOrderHoldsAsBehavioursLeaveAndReturn) {
+  GameObject* go = GameObject::Create("go");
+  std::vector<Recorder*> r;
+  for (const char* id : {"a", "b", "c", "d"}) {
+    r.push_back(go->AddComponent<Recorder>());
+    r.back()->id = id;
+  }
+  const auto updates = [] {
+    std::vector<std::string> out;
+    for (const std::string& call : Calls())
+      if (call.size() > 7 && call.compare(call.size() - 7, 7, ".Update") == 0) out.push_back(call.substr(0, 1));
+    Calls().clear();
+    return out;
+  };
+  StepFrame(0.01);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  StepFrame(0.01);  // a frame with nothing leaving
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  r[1]->SetEnabled(false);
+  StepFrame(0.01);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a", "c", "d"}));
+  // After the list closed its gap, the later entries still answer for their own behaviours.
+  r[3]->SetEnabled(false);
+  engine::DestroyImmediate(r[0]);
+  StepFrame(0.01);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"c"}));
+  r[1]->SetEnabled(true);
+  r[3]->SetEnabled(true);
+  StepFrame(0.01);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"c", "b", "d"}));
+  r[2]->SetEnabled(false);
+  r[2]->SetEnabled(true);
+  auto* e = go->AddComponent<Recorder>();
+  e->id = "e";
+  StepFrame(0.01);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"b", "d", "c", "e"}));
+  engine::DestroyImmediate(go);
+  StepFrame(0.01);
+  EXPECT_TRUE(updates().empty());
+}
+
 }  // namespace
