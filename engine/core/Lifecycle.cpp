@@ -25,7 +25,7 @@ void Lifecycle::Activate(Behaviour* b) {
   if (b->_isActiveAndEnabled || b->_destroyed || !b->IsAlive()) return;
   b->_isActiveAndEnabled = true;
   b->_updateSlot = static_cast<int>(_active.size());
-  _active.push_back({b, b->Handle()});
+  _active.push_back({b, b->Handle(), b->_hooksWithoutBody});
   if (!b->_started && !b->_pendingStart) {
     b->_pendingStart = true;
     _pendingStarts.push_back({b, b->Handle()});
@@ -85,12 +85,16 @@ void Lifecycle::SetBehaviourEnabled(Behaviour* b, bool enabled) {
 }
 
 template <typename F>
-void Lifecycle::ForEachActive(F&& f) {
+void Lifecycle::ForEachActive(uint8_t hook, F&& f) {
   ++_passDepth;
   const size_t count = _active.size();
   for (size_t i = 0; i < count; ++i) {
+    if (_active[i].hooksWithoutBody & hook) continue;
     Behaviour* b = _active[i].behaviour;
-    if (b && b->_started && b->IsAlive()) f(b);
+    if (!b || !b->_started || !b->IsAlive()) continue;
+    f(b);
+    // A first call of a hook the class lacks marks it; the entry remembers.
+    if (hook && _active[i].behaviour == b) _active[i].hooksWithoutBody |= b->_hooksWithoutBody & hook;
   }
   --_passDepth;
 }
@@ -112,24 +116,24 @@ void Lifecycle::RunStarts() {
 }
 
 void Lifecycle::RunUpdates() {
-  ForEachActive([](Behaviour* b) { b->Update(); });
+  ForEachActive(Behaviour::HOOK_UPDATE, [](Behaviour* b) { b->Update(); });
 }
 
 void Lifecycle::RunFixedUpdates() {
-  ForEachActive([](Behaviour* b) { b->FixedUpdate(); });
+  ForEachActive(Behaviour::HOOK_FIXED_UPDATE, [](Behaviour* b) { b->FixedUpdate(); });
 }
 
 void Lifecycle::RunLateUpdates() {
-  ForEachActive([](Behaviour* b) { b->LateUpdate(); });
+  ForEachActive(Behaviour::HOOK_LATE_UPDATE, [](Behaviour* b) { b->LateUpdate(); });
   Compact();
 }
 
 void Lifecycle::BroadcastApplicationPause(bool paused) {
-  ForEachActive([paused](Behaviour* b) { b->OnApplicationPause(paused); });
+  ForEachActive(0, [paused](Behaviour* b) { b->OnApplicationPause(paused); });
 }
 
 void Lifecycle::BroadcastApplicationFocus(bool focused) {
-  ForEachActive([focused](Behaviour* b) { b->OnApplicationFocus(focused); });
+  ForEachActive(0, [focused](Behaviour* b) { b->OnApplicationFocus(focused); });
 }
 
 void Lifecycle::BroadcastApplicationQuit() {

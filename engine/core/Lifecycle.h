@@ -49,8 +49,10 @@ class Lifecycle {
   void DestroyGameObject(GameObject* go);
   void DestroyChildren(GameObject* go);
   void Compact();
+  // Calls `f` on every started active behaviour in list order; with `hook`
+  // (one of Behaviour's HOOK_ bits), not on those whose class has no body for it.
   template <typename F>
-  void ForEachActive(F&& f);
+  void ForEachActive(uint8_t hook, F&& f);
 
   // A behaviour held across frames. Get reads the pointer only while the
   // handle says the object is alive, so a destroyed one is skipped. The hot
@@ -60,6 +62,7 @@ class Lifecycle {
   struct Held {
     Behaviour* behaviour = nullptr;
     ObjectHandle handle;
+    uint8_t hooksWithoutBody = 0;  // copied from the behaviour, read without touching it
     Behaviour* Get() const { return handle.IsAlive() ? behaviour : nullptr; }
   };
   std::vector<Held> _active;

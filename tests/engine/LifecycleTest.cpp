@@ -326,4 +326,54 @@ TEST_F(LifecycleTest, UpdateOrderHoldsAsBehavioursLeaveAndReturn) {
   EXPECT_TRUE(updates().empty());
 }
 
+// Behaviours whose class has no body for an update hook are not called for
+// it; every class with one is called each frame, inherited or forwarding to
+// its parent's, and again after being disabled and enabled.
+TEST_F(LifecycleTest, EveryUpdateHookWithABodyRunsEachFrame) {
+  struct Counts {
+    int update = 0, late = 0, fixed = 0, own = 0;
+  };
+  static Counts counts[5];
+  for (Counts& c : counts) c = {};
+  class Counting : public engine::Behaviour {
+   public:
+    int slot = 0;
+    void Update() override { ++counts[slot].update; }
+  };
+  class Inheriting : public Counting {};
+  class Forwarding final : public Counting {
+   public:
+    void Update() override {
+      Counting::Update();
+      ++counts[slot].own;
+    }
+  };
+  class OnlyLate final : public engine::Behaviour {
+   public:
+    void LateUpdate() override { ++counts[3].late; }
+  };
+  class OnlyFixed final : public engine::Behaviour {
+   public:
+    void FixedUpdate() override { ++counts[4].fixed; }
+  };
+  GameObject* go = GameObject::Create("go");
+  go->AddComponent<Counting>()->slot = 0;
+  go->AddComponent<Inheriting>()->slot = 1;
+  auto* forwarding = go->AddComponent<Forwarding>();
+  forwarding->slot = 2;
+  go->AddComponent<OnlyLate>();
+  go->AddComponent<OnlyFixed>();
+  StepFrames(10, 0.02);  // one fixed step a frame
+  forwarding->SetEnabled(false);
+  StepFrames(2, 0.02);
+  forwarding->SetEnabled(true);
+  StepFrames(10, 0.02);
+  EXPECT_EQ(counts[0].update, 22);
+  EXPECT_EQ(counts[1].update, 22);
+  EXPECT_EQ(counts[2].update, 20);
+  EXPECT_EQ(counts[2].own, 20);
+  EXPECT_EQ(counts[3].late, 22);
+  EXPECT_GE(counts[4].fixed, 20);  // a step a frame, give or take one from rounding
+}
+
 }  // namespace
