@@ -7,8 +7,9 @@
 // the collapse is timed. From the frame in which the collapse begins it
 // records the bodies (volumes, poses, masses, velocities, layers), every
 // body the game lets go or knocks over later (its velocity right after the
-// kick) and the physics steps of each frame; the plain side builds those
-// bodies in a bare world and replays the frames, kicks included.
+// kick), the support ray each resting box casts down every physics step and
+// the physics steps of each frame; the plain side builds those bodies in a
+// bare world and replays the frames, kicks and rays included.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@
 
 #include "bench/support/BenchGoal.h"
 #include "bench/support/RecordedBodies.h"
+#include "bench/support/SupportRays.h"
 
 namespace {
 
@@ -166,6 +168,7 @@ EngineSample EngineRun(const Choice& choice) {
       recorder.Begin(sample.recording);
       recording = true;
     }
+    if (recording) bench::AddSupportRays(recorder);
     steps = 0;
   };
   LevelRunner::Options options;
@@ -186,6 +189,11 @@ EngineSample EngineRun(const Choice& choice) {
   while (recording && clock && sample.frames.size() < static_cast<size_t>(kCollapseFrames))
     endFrame(StepCollapseFrame(*clock));
   if (recording) recorder.End();
+  // Rays recorded for a frame that was not played are not the engine's.
+  auto& rays = sample.recording.rays;
+  const size_t played = sample.recording.stepsPerFrame.size();
+  rays.erase(std::remove_if(rays.begin(), rays.end(), [played](const bench::RecordedRay& r) { return r.frame >= played; }),
+             rays.end());
   if (sample.frames.size() < static_cast<size_t>(kCollapseFrames)) sample.frames.clear();
   engine::ResetEngine();
   return sample;
@@ -202,7 +210,8 @@ std::string gWhyNot;
 bench::Pairs gPairs;
 bench::Recording gRecording;
 std::string gOutcome;
-size_t gKicks = 0;
+size_t gKicks = 0, gEngineRays = 0, gPlainRays = 0;
+bool gSameRays = true;
 double gDeviationMedian = -1, gDeviationMax = -1;
 int gMoving = 0;
 
@@ -242,6 +251,9 @@ void BM_ShelfCollapseFramePair(benchmark::State& state) {
         gRecording = std::move(sample.recording);
         gOutcome = sample.outcome;
         gKicks = gRecording.kicks.size();
+        gEngineRays = 0;
+        for (const bench::RecordedRay& r : gRecording.rays)
+          gEngineRays += static_cast<size_t>(gRecording.stepsPerFrame[r.frame]);
         return Mean(sample.frames);
       },
       [&] {
@@ -249,6 +261,8 @@ void BM_ShelfCollapseFramePair(benchmark::State& state) {
         bench::ReplayWorld world(gRecording);
         const double seconds = world.Run();
         CompareEnds(gRecording, world);
+        gPlainRays = world.RaysCast();
+        if (gPlainRays != gEngineRays) gSameRays = false;
         return seconds / static_cast<double>(gRecording.stepsPerFrame.size());
       });
   if (failed) state.SkipWithError(("the level did not collapse: " + gOutcome).c_str());
@@ -278,14 +292,19 @@ int main(int argc, char** argv) {
   }
   if (!gPairs.Empty()) {
     std::printf(
-        "level %d (%d shelf pieces%s, %d colliders, %s), %d frames from the collapse's start, %zu bodies, %zu kicks replayed: "
+        "level %d (%d shelf pieces%s, %d colliders, %s), %d frames from the collapse's start, %zu bodies, %zu kicks replayed, "
+        "support rays %zu cast by the engine and %zu by plain Bullet: "
         "per frame (mean over the frames, median over the pairs) engine %.1f us, plain Bullet %.1f us; "
         "replayed moving bodies ended a median %.3f "
         "(at most %.3f) units from the game's (%d bodies)\n%s\n",
         gChoice->level, gChoice->pieces, Tied(*gChoice).c_str(), gChoice->colliders,
         gChoice->solution.filename().string().c_str(), kCollapseFrames,
-        gRecording.bodies.size(), gKicks, bench::Median(gPairs.measured) * 1e6, bench::Median(gPairs.baseline) * 1e6,
+        gRecording.bodies.size(), gKicks, gEngineRays, gPlainRays, bench::Median(gPairs.measured) * 1e6, bench::Median(gPairs.baseline) * 1e6,
         gDeviationMedian, gDeviationMax, gMoving, gOutcome.c_str());
+  }
+  if (!gSameRays) {
+    bench::PrintNotMeasured(kGoal, bound, "the plain side did not cast the engine's rays");
+    return 0;
   }
   bench::PrintRatioGoal(kGoal, gPairs, kBound);
   return 0;

@@ -3,10 +3,13 @@
 // The baseline of a level's physics replayed in plain Bullet: the bodies of
 // a running scene as the engine's components describe them (volumes, poses,
 // masses, damping, frozen axes, velocities, layers), the kicks the game gave
-// them later (a body let go or sent flying: its velocity right after), and
-// the physics steps of every frame. A bare world built from the record,
-// with the engine's pair rules, steps the same bodies the same number of
-// steps and receives the same kicks at the same frames.
+// them later (a body let go or sent flying: its velocity right after), the
+// physics steps of every frame and, where asked, the poses the game gave
+// bodies during a frame (driven along a path, carried) and the rays it cast
+// down every step (the resting boxes' support checks). A bare world built
+// from the record, with the engine's pair rules, steps the same bodies the
+// same number of steps, receives the same kicks and poses at the same frames
+// and casts the same rays.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -62,9 +65,30 @@ struct RecordedKick {
   engine::Vector3 velocity, angularVelocity;
 };
 
+// A body the game placed during a frame: its pose at the end of the frame
+// (the body's transform), applied before the next frame's steps.
+struct RecordedMove {
+  size_t frame = 0;
+  size_t body = 0;
+  engine::Vector3 position;
+  engine::Quaternion rotation{1, 0, 0, 0};
+};
+
+// A ray the game casts at every physics step of a frame, nearest hit only,
+// against the layers of `mask`, triggers included; the casting body's own
+// volumes are left out.
+struct RecordedRay {
+  size_t frame = 0;
+  size_t body = 0;
+  engine::Vector3 from, to;
+  uint32_t mask = ~0u;
+};
+
 struct Recording {
   std::vector<RecordedBody> bodies;
   std::vector<RecordedKick> kicks;
+  std::vector<RecordedMove> moves;  // in frame order
+  std::vector<RecordedRay> rays;    // in frame order
   std::vector<int> stepsPerFrame;
   engine::Vector3 gravity{0, -9.81f, 0};
   float step = 0.02f;
@@ -76,12 +100,16 @@ struct Recording {
 // what changed other than by the simulation.
 class BodyRecorder {
  public:
-  void Begin(Recording& recording) {
+  // With `recordMoves`, a body whose transform changed between two frame
+  // ends is recorded as placed there (the simulation's own motion included,
+  // so the replay follows the game's bodies).
+  void Begin(Recording& recording, bool recordMoves = false) {
     _recording = &recording;
+    _recordMoves = recordMoves;
     recording = Recording{};
     recording.gravity = engine::Physics::gravity();
     recording.step = engine::Time::fixedDeltaTime();
-    std::map<engine::Rigidbody*, size_t> index;
+    std::map<engine::Rigidbody*, size_t>& index = _index;
     for (engine::Collider* c : engine::FindObjectsOfType<engine::Collider>()) {
       if (!c->isActiveAndEnabled()) continue;
       engine::Rigidbody* rb = c->attachedRigidbody();
@@ -112,6 +140,15 @@ class BodyRecorder {
       if (!v.trigger || !rb) b.layers |= 1u << v.layer;
     }
     for (size_t i = 0; i < _watched.size(); ++i) _last.push_back(Mode(i));
+    for (size_t i = 0; i < _watched.size(); ++i) _lastPose.push_back(Pose(i));
+  }
+
+  // A ray cast down every step of the coming frame by the body of `caster`
+  // (a body outside the record casts nothing).
+  void AddRay(engine::Rigidbody* caster, const engine::Vector3& from, const engine::Vector3& to, uint32_t mask) {
+    const auto found = _index.find(caster);
+    if (found == _index.end()) return;
+    _recording->rays.push_back({_recording->stepsPerFrame.size(), found->second, from, to, mask});
   }
 
   // After each frame: the frame's steps, and the bodies whose mode changed.
@@ -122,6 +159,13 @@ class BodyRecorder {
     for (size_t i = 0; i < _watched.size(); ++i) {
       engine::Rigidbody* rb = _watched[i].Get();
       if (!rb) continue;
+      if (_recordMoves) {
+        const auto pose = Pose(i);
+        if (pose != _lastPose[i]) {
+          _lastPose[i] = pose;
+          r.moves.push_back({frame, i, pose.first, pose.second});
+        }
+      }
       const auto now = Mode(i);
       if (now == _last[i]) continue;
       _last[i] = now;
@@ -169,9 +213,18 @@ class BodyRecorder {
     return {rb->isKinematic(), layers};
   }
 
+  std::pair<engine::Vector3, engine::Quaternion> Pose(size_t i) const {
+    engine::Rigidbody* rb = _watched[i].Get();
+    if (!rb) return {};
+    return {rb->transform()->position(), rb->transform()->rotation()};
+  }
+
   Recording* _recording = nullptr;
+  bool _recordMoves = false;
+  std::map<engine::Rigidbody*, size_t> _index;
   std::vector<engine::Ref<engine::Rigidbody>> _watched;
   std::vector<std::pair<bool, uint32_t>> _last;
+  std::vector<std::pair<engine::Vector3, engine::Quaternion>> _lastPose;
 };
 
 // The recorded bodies in a bare world; Run() replays the recorded frames and
@@ -201,24 +254,41 @@ class ReplayWorld {
   ReplayWorld(const ReplayWorld&) = delete;
   ReplayWorld& operator=(const ReplayWorld&) = delete;
 
-  // Seconds of all recorded frames: each frame's kicks, its steps, and every
-  // moving body's pose read back as a game would to draw.
+  // Seconds of all recorded frames: each frame's steps, each step's rays,
+  // every moving body's pose read back as a game would to draw, then the
+  // frame's placements and kicks.
   double Run() {
-    size_t nextKick = 0;
+    size_t nextKick = 0, nextMove = 0, nextRay = 0;
     const auto& kicks = _recording.kicks;
+    const auto& moves = _recording.moves;
+    const auto& rays = _recording.rays;
     btTransform pose;
+    int hits = 0;
+    _raysCast = 0;
     const auto start = std::chrono::steady_clock::now();
     for (size_t frame = 0; frame < _recording.stepsPerFrame.size(); ++frame) {
+      while (nextRay < rays.size() && rays[nextRay].frame < frame) ++nextRay;
+      size_t endRay = nextRay;
+      while (endRay < rays.size() && rays[endRay].frame == frame) ++endRay;
       for (int s = 0; s < _recording.stepsPerFrame[frame]; ++s) {
+        for (size_t r = nextRay; r < endRay; ++r) hits += CastRay(rays[r]) ? 1 : 0;
+        _raysCast += endRay - nextRay;
         _world.stepSimulation(_recording.step, 0, _recording.step);
         for (btRigidBody* rb : _bodies)
           if (rb && rb->isActive()) pose = rb->getWorldTransform();
       }
+      for (; nextMove < moves.size() && moves[nextMove].frame == frame; ++nextMove) Place(moves[nextMove]);
       for (; nextKick < kicks.size() && kicks[nextKick].frame == frame; ++nextKick) Apply(kicks[nextKick]);
     }
     benchmark::DoNotOptimize(pose);
+    benchmark::DoNotOptimize(hits);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+
+  // Rays cast by the last Run(), and the bodies and volumes of the world.
+  size_t RaysCast() const { return _raysCast; }
+  size_t ObjectCount() const { return static_cast<size_t>(_world.getNumCollisionObjects()); }
+  size_t RecordedBodyCount() const { return _bodies.size(); }
 
   // Where the body's centre ended up.
   engine::Vector3 CentreOf(size_t body) const {
@@ -249,6 +319,37 @@ class ReplayWorld {
     }
     const ReplayWorld* owner = nullptr;
   };
+
+  // A nearest-hit ray, as the game's query: the layers of the mask, triggers
+  // included, the caster's own volumes left out.
+  struct NearestRay final : btCollisionWorld::ClosestRayResultCallback {
+    NearestRay(const btVector3& from, const btVector3& to, uint32_t mask, int caster)
+        : ClosestRayResultCallback(from, to), _mask(mask), _caster(caster) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return o->getUserIndex3() != _caster && (static_cast<uint32_t>(o->getUserIndex()) & _mask) != 0;
+    }
+    uint32_t _mask;
+    int _caster;
+  };
+
+  bool CastRay(const RecordedRay& ray) {
+    NearestRay callback(ToBt(ray.from), ToBt(ray.to), ray.mask, static_cast<int>(ray.body));
+    _world.rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
+    return callback.hasHit();
+  }
+
+  // The body's transform (its centre of mass when it has a body) set as the
+  // game placed it.
+  void Place(const RecordedMove& move) {
+    btRigidBody* rb = _bodies[move.body];
+    if (!rb) return;
+    const btTransform pose(ToBt(move.rotation), ToBt(move.position + move.rotation * _centres[move.body]));
+    rb->setWorldTransform(pose);
+    rb->setInterpolationWorldTransform(pose);
+    if (rb->getMotionState()) rb->getMotionState()->setWorldTransform(pose);
+    rb->activate(true);
+  }
 
   bool LayersCollide(uint32_t a, uint32_t b) const {
     for (int layer = 0; layer < 32; ++layer)
@@ -295,9 +396,11 @@ class ReplayWorld {
       if (v.trigger) object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
       // A static volume never moves: it takes part only in pairs with something awake.
       object->setActivationState(ISLAND_SLEEPING);
+      object->setUserIndex3(static_cast<int>(_bodies.size()));
       _world.addCollisionObject(object.get());
       _objects.push_back(std::move(object));
       _bodies.push_back(nullptr);
+      _centres.emplace_back(0, 0, 0);
       return;
     }
     // The body's shape as the engine builds it: one unturned volume as it
@@ -328,6 +431,7 @@ class ReplayWorld {
     auto state = std::make_unique<btDefaultMotionState>(btTransform(ToBt(b.rotation), ToBt(centre)));
     auto rb = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, state.get(), shape));
     rb->setUserIndex(static_cast<int>(b.layers));
+    rb->setUserIndex3(static_cast<int>(_bodies.size()));
     SetMode(*rb, b, b.kinematic);
     rb->setLinearFactor(b.linearFactor);
     rb->setAngularFactor(b.angularFactor);
@@ -336,7 +440,9 @@ class ReplayWorld {
     rb->setAngularVelocity(ToBt(b.angularVelocity));
     if (b.sleeping) rb->setActivationState(ISLAND_SLEEPING);
     _world.addRigidBody(rb.get());
+    const int owner = static_cast<int>(_bodies.size());
     _bodies.push_back(rb.get());
+    _centres.push_back(com);
     _states.push_back(std::move(state));
     // The body's triggers follow it in the engine; here they stay put.
     for (const RecordedVolume& v : b.triggers) {
@@ -346,6 +452,7 @@ class ReplayWorld {
       object->setWorldTransform(btTransform(ToBt(b.rotation * v.rotation), ToBt(b.position + b.rotation * v.centre)));
       object->setUserIndex(static_cast<int>(1u << v.layer));
       object->setUserIndex2(TRIGGER | HAS_BODY | (b.kinematic ? 0 : DYNAMIC));
+      object->setUserIndex3(owner);
       object->setCollisionFlags(object->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                 btCollisionObject::CF_KINEMATIC_OBJECT);
       // As in the engine, a trigger carried by a body stays awake.
@@ -403,6 +510,8 @@ class ReplayWorld {
   std::vector<std::unique_ptr<btMotionState>> _states;
   std::vector<std::unique_ptr<btCollisionObject>> _objects;
   std::vector<btRigidBody*> _bodies;  // per recorded body; null for a static volume
+  std::vector<engine::Vector3> _centres;  // per recorded body: its centre of mass in its transform's frame
+  size_t _raysCast = 0;
 };
 
 }  // namespace bench

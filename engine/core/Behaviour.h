@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -54,13 +56,15 @@ class Behaviour : public Component {
   bool IsInvoking(const std::string& methodName) const;
   bool IsInvoking() const;
 
-  // Lifecycle hooks.
+  // Lifecycle hooks. The bodies of Update, FixedUpdate and LateUpdate here
+  // do nothing but tell the engine that the class has no such hook, so that
+  // the frame stops calling it; an override never calls them.
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void LateUpdate() {}
+  virtual void Update() { _hooksWithoutBody |= HOOK_UPDATE; }
+  virtual void FixedUpdate() { _hooksWithoutBody |= HOOK_FIXED_UPDATE; }
+  virtual void LateUpdate() { _hooksWithoutBody |= HOOK_LATE_UPDATE; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -89,6 +93,9 @@ class Behaviour : public Component {
   bool _destroyNotified = false;
   bool _pendingStart = false;
   int _updateSlot = -1;
+  static constexpr uint8_t HOOK_UPDATE = 1, HOOK_FIXED_UPDATE = 2, HOOK_LATE_UPDATE = 4;
+  // The update hooks this behaviour's class leaves to the do-nothing bodies above.
+  uint8_t _hooksWithoutBody = 0;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -13,6 +14,17 @@ namespace engine {
 
 class Scene;
 class Behaviour;
+
+// The component as a T, or null. A final type is told by the component's
+// exact type, which spares the walk of the class hierarchy that a
+// dynamic_cast takes (lookups run for many objects every frame).
+template <typename T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+    return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+  else
+    return dynamic_cast<T*>(c);
+}
 
 // A scene object: name, tag, layer, active flag, a transform and components.
 class GameObject final : public Object {
@@ -49,14 +61,14 @@ class GameObject final : public Object {
   template <typename T>
   T* GetComponent() const {
     for (Component* c : _components)
-      if (auto* t = dynamic_cast<T*>(c); t && c->IsAlive()) return t;
+      if (auto* t = ComponentAs<T>(c); t && c->IsAlive()) return t;
     return nullptr;
   }
   template <typename T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (Component* c : _components)
-      if (auto* t = dynamic_cast<T*>(c); t && c->IsAlive()) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c); t && c->IsAlive()) out.push_back(t);
     return out;
   }
   template <typename T>
@@ -71,7 +83,7 @@ class GameObject final : public Object {
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !_activeInHierarchy) return;
     for (Component* c : _components)
-      if (auto* t = dynamic_cast<T*>(c); t && c->IsAlive()) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c); t && c->IsAlive()) out.push_back(t);
     for (Transform* child : _transform->children())
       child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
   }

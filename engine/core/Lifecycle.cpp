@@ -25,7 +25,7 @@ void Lifecycle::Activate(Behaviour* b) {
   if (b->_isActiveAndEnabled || b->_destroyed || !b->IsAlive()) return;
   b->_isActiveAndEnabled = true;
   b->_updateSlot = static_cast<int>(_active.size());
-  _active.push_back({b, b->Handle(), b->_started});
+  _active.push_back({b, b->Handle(), b->_started, b->_hooksWithoutBody});
   if (!b->_started && !b->_pendingStart) {
     b->_pendingStart = true;
     _pendingStarts.push_back({b, b->Handle()});
@@ -36,8 +36,10 @@ void Lifecycle::Activate(Behaviour* b) {
 void Lifecycle::Deactivate(Behaviour* b) {
   if (!b->_isActiveAndEnabled) return;
   b->_isActiveAndEnabled = false;
-  if (b->_updateSlot >= 0 && static_cast<size_t>(b->_updateSlot) < _active.size())
+  if (b->_updateSlot >= 0 && static_cast<size_t>(b->_updateSlot) < _active.size()) {
     _active[static_cast<size_t>(b->_updateSlot)] = {};
+    _activeHasGaps = true;
+  }
   b->_updateSlot = -1;
   b->OnDisable();
 }
@@ -87,7 +89,7 @@ constexpr size_t PREFETCH_DISTANCE = 24;
 }  // namespace
 
 template <typename F>
-void Lifecycle::ForEachActive(F&& f) {
+void Lifecycle::ForEachActive(uint8_t hook, F&& f) {
   ++_passDepth;
   const size_t count = _active.size();
   for (size_t i = 0; i < count; ++i) {
@@ -97,9 +99,15 @@ void Lifecycle::ForEachActive(F&& f) {
     // does no harm.)
     if (i + PREFETCH_DISTANCE < count) __builtin_prefetch(_active[i + PREFETCH_DISTANCE].behaviour);
     const Held& held = _active[i];
+    if (held.hooksWithoutBody & hook) continue;
     // Started entries always hold a behaviour; a destroyed one is skipped
     // until its entry is cleared.
-    if (held.started && held.behaviour->IsAlive()) f(held.behaviour);
+    if (!held.started || !held.behaviour->IsAlive()) continue;
+    Behaviour* b = held.behaviour;
+    f(b);
+    // A first call of a hook the class lacks marks it; the entry remembers.
+    // (The call may have grown the list: the entry is looked up again.)
+    if (hook && _active[i].behaviour == b) _active[i].hooksWithoutBody |= b->_hooksWithoutBody & hook;
   }
   --_passDepth;
 }
@@ -124,24 +132,24 @@ void Lifecycle::RunStarts() {
 }
 
 void Lifecycle::RunUpdates() {
-  ForEachActive([](Behaviour* b) { b->Update(); });
+  ForEachActive(Behaviour::HOOK_UPDATE, [](Behaviour* b) { b->Update(); });
 }
 
 void Lifecycle::RunFixedUpdates() {
-  ForEachActive([](Behaviour* b) { b->FixedUpdate(); });
+  ForEachActive(Behaviour::HOOK_FIXED_UPDATE, [](Behaviour* b) { b->FixedUpdate(); });
 }
 
 void Lifecycle::RunLateUpdates() {
-  ForEachActive([](Behaviour* b) { b->LateUpdate(); });
+  ForEachActive(Behaviour::HOOK_LATE_UPDATE, [](Behaviour* b) { b->LateUpdate(); });
   Compact();
 }
 
 void Lifecycle::BroadcastApplicationPause(bool paused) {
-  ForEachActive([paused](Behaviour* b) { b->OnApplicationPause(paused); });
+  ForEachActive(0, [paused](Behaviour* b) { b->OnApplicationPause(paused); });
 }
 
 void Lifecycle::BroadcastApplicationFocus(bool focused) {
-  ForEachActive([focused](Behaviour* b) { b->OnApplicationFocus(focused); });
+  ForEachActive(0, [focused](Behaviour* b) { b->OnApplicationFocus(focused); });
 }
 
 void Lifecycle::BroadcastApplicationQuit() {
@@ -153,7 +161,8 @@ void Lifecycle::BroadcastApplicationQuit() {
 }
 
 void Lifecycle::Compact() {
-  if (_passDepth > 0) return;
+  if (_passDepth > 0 || !_activeHasGaps) return;
+  _activeHasGaps = false;
   size_t out = 0;
   for (const Held& held : _active) {
     Behaviour* b = held.Get();
@@ -167,7 +176,10 @@ void Lifecycle::Compact() {
 void Lifecycle::ForgetDestroyed() {
   for (std::vector<Held>* list : {&_active, &_pendingStarts})
     for (Held& held : *list)
-      if (held.behaviour && !held.handle.IsAlive()) held = {};
+      if (held.behaviour && !held.handle.IsAlive()) {
+        held = {};
+        _activeHasGaps = true;
+      }
 }
 
 size_t Lifecycle::ActiveBehaviourCount() const {
@@ -220,6 +232,7 @@ void Lifecycle::NotifyDestroyed(Behaviour* b) {
 }
 
 void Lifecycle::DestroyComponent(Component* c) {
+  _activeHasGaps = true;  // a released behaviour's entry is left behind
   auto* b = dynamic_cast<Behaviour*>(c);
   if (b) {
     if (b->_destroyed) return;
@@ -239,6 +252,7 @@ void Lifecycle::DestroyComponent(Component* c) {
 void Lifecycle::DestroyGameObject(GameObject* go) {
   if (go->_destroying) return;
   go->_destroying = true;
+  _activeHasGaps = true;  // released behaviours' entries are left behind
   // Children first, so every OnDestroy still sees its parents.
   DestroyChildren(go);
   const std::vector<Component*> components = go->_components;
@@ -285,6 +299,7 @@ void Lifecycle::DestroyChildren(GameObject* go) {
 
 void Lifecycle::Reset() {
   _active.clear();
+  _activeHasGaps = false;
   _passDepth = 0;
   _pendingStarts.clear();
   _pendingDestroys.clear();

@@ -49,8 +49,10 @@ class Lifecycle {
   void DestroyGameObject(GameObject* go);
   void DestroyChildren(GameObject* go);
   void Compact();
+  // Calls `f` on every started active behaviour in list order; with `hook`
+  // (one of Behaviour's HOOK_ bits), not on those whose class has no body for it.
   template <typename F>
-  void ForEachActive(F&& f);
+  void ForEachActive(uint8_t hook, F&& f);
 
   // A behaviour held across frames. Get reads the pointer only while the
   // handle says the object is alive, so a destroyed one is skipped. The hot
@@ -65,9 +67,13 @@ class Lifecycle {
     Behaviour* behaviour = nullptr;
     ObjectHandle handle;
     bool started = false;
+    uint8_t hooksWithoutBody = 0;  // copied from the behaviour, read without touching it
     Behaviour* Get() const { return handle.IsAlive() ? behaviour : nullptr; }
   };
   std::vector<Held> _active;
+  // An entry of _active was cleared, or may have died, since the last
+  // compaction: only then does Compact walk the list.
+  bool _activeHasGaps = false;
   int _passDepth = 0;
   std::vector<Held> _pendingStarts;
   struct PendingDestroy {

@@ -111,6 +111,7 @@ struct RayCandidates final : btBroadphaseRayCallback {
     m_signs[1] = m_rayDirectionInverse[1] < 0;
     m_signs[2] = m_rayDirectionInverse[2] < 0;
     m_lambda_max = d.dot(d) > 0 ? btScalar(1) : btScalar(0);
+    list.reserve(16);
   }
 
   bool process(const btBroadphaseProxy* proxy) override {

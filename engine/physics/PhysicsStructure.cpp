@@ -234,7 +234,13 @@ void PhysicsWorld::UpdateFollowers(BodyState& b) {
 void PhysicsWorld::Sync() {
   if (_aabbsStale) {
     // Poses moved in the last step; queries need the boxes where they are now.
-    _world->updateAabbs();
+    // Only dynamic bodies move in a step: static volumes, kinematic bodies
+    // (which have no motion state) and the triggers that follow bodies are
+    // brought up to date wherever they are placed, and the step itself
+    // refreshed every box before it ran.
+    const btCollisionObjectArray& objects = _world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+      if (!objects[i]->isStaticOrKinematicObject()) _world->updateSingleAabb(objects[i]);
     _aabbsStale = false;
   }
   const uint64_t sceneVersion = Transform::sceneVersion();

@@ -310,4 +310,119 @@ TEST_F(LifecycleTest, FindingComponentsByTypeAndInterface) {
   EXPECT_EQ(engine::FindObjectsOfType<Marked>(), (std::vector<Marked*>{m, keptMarker}));
 }
 
+// Final component types are found by their exact type; a base type still
+// finds every component derived from it, and a destroyed one is not found.
+TEST_F(LifecycleTest, FindingFinalComponentTypesAmongOthers) {
+  class Base : public engine::Behaviour {};
+  class Leaf final : public Base {};
+  class OtherLeaf final : public Base {};
+  GameObject* go = GameObject::Create("go");
+  auto* other = go->AddComponent<OtherLeaf>();
+  auto* leaf = go->AddComponent<Leaf>();
+  auto* second = go->AddComponent<Leaf>();
+  EXPECT_EQ(go->GetComponent<Leaf>(), leaf);
+  EXPECT_EQ(go->GetComponent<OtherLeaf>(), other);
+  EXPECT_EQ(go->GetComponent<Base>(), other);
+  EXPECT_EQ(go->GetComponents<Leaf>(), (std::vector<Leaf*>{leaf, second}));
+  EXPECT_EQ(go->GetComponents<Base>().size(), 3u);
+  EXPECT_EQ(go->transform()->GetComponent<engine::Transform>(), go->transform());
+  EXPECT_EQ(engine::FindObjectsOfType<Leaf>(), (std::vector<Leaf*>{leaf, second}));
+  engine::DestroyImmediate(leaf);
+  EXPECT_EQ(go->GetComponent<Leaf>(), second);
+  EXPECT_EQ(go->GetComponents<Base>().size(), 2u);
+}
+
+// The update list keeps its order while behaviours leave it and come back
+// across frames: disabled, destroyed, enabled again, added.
+TEST_F(LifecycleTest, UpdateOrderHoldsAsBehavioursLeaveAndReturn) {
+  GameObject* go = GameObject::Create("go");
+  std::vector<Recorder*> r;
+  for (const char* id : {"a", "b", "c", "d"}) {
+    r.push_back(go->AddComponent<Recorder>());
+    r.back()->id = id;
+  }
+  const auto updates = [] {
+    std::vector<std::string> out;
+    for (const std::string& call : Calls())
+      if (call.size() > 7 && call.compare(call.size() - 7, 7, ".Update") == 0) out.push_back(call.substr(0, 1));
+    Calls().clear();
+    return out;
+  };
+  StepFrame(0.01);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  StepFrame(0.01);  // a frame with nothing leaving
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  r[1]->SetEnabled(false);
+  StepFrame(0.01);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"a", "c", "d"}));
+  // After the list closed its gap, the later entries still answer for their own behaviours.
+  r[3]->SetEnabled(false);
+  engine::DestroyImmediate(r[0]);
+  StepFrame(0.01);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"c"}));
+  r[1]->SetEnabled(true);
+  r[3]->SetEnabled(true);
+  StepFrame(0.01);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"c", "b", "d"}));
+  r[2]->SetEnabled(false);
+  r[2]->SetEnabled(true);
+  auto* e = go->AddComponent<Recorder>();
+  e->id = "e";
+  StepFrame(0.01);
+  EXPECT_EQ(updates(), (std::vector<std::string>{"b", "d", "c", "e"}));
+  engine::DestroyImmediate(go);
+  StepFrame(0.01);
+  EXPECT_TRUE(updates().empty());
+}
+
+// Behaviours whose class has no body for an update hook are not called for
+// it; every class with one is called each frame, inherited or forwarding to
+// its parent's, and again after being disabled and enabled.
+TEST_F(LifecycleTest, EveryUpdateHookWithABodyRunsEachFrame) {
+  struct Counts {
+    int update = 0, late = 0, fixed = 0, own = 0;
+  };
+  static Counts counts[5];
+  for (Counts& c : counts) c = {};
+  class Counting : public engine::Behaviour {
+   public:
+    int slot = 0;
+    void Update() override { ++counts[slot].update; }
+  };
+  class Inheriting : public Counting {};
+  class Forwarding final : public Counting {
+   public:
+    void Update() override {
+      Counting::Update();
+      ++counts[slot].own;
+    }
+  };
+  class OnlyLate final : public engine::Behaviour {
+   public:
+    void LateUpdate() override { ++counts[3].late; }
+  };
+  class OnlyFixed final : public engine::Behaviour {
+   public:
+    void FixedUpdate() override { ++counts[4].fixed; }
+  };
+  GameObject* go = GameObject::Create("go");
+  go->AddComponent<Counting>()->slot = 0;
+  go->AddComponent<Inheriting>()->slot = 1;
+  auto* forwarding = go->AddComponent<Forwarding>();
+  forwarding->slot = 2;
+  go->AddComponent<OnlyLate>();
+  go->AddComponent<OnlyFixed>();
+  StepFrames(10, 0.02);  // one fixed step a frame
+  forwarding->SetEnabled(false);
+  StepFrames(2, 0.02);
+  forwarding->SetEnabled(true);
+  StepFrames(10, 0.02);
+  EXPECT_EQ(counts[0].update, 22);
+  EXPECT_EQ(counts[1].update, 22);
+  EXPECT_EQ(counts[2].update, 20);
+  EXPECT_EQ(counts[2].own, 20);
+  EXPECT_EQ(counts[3].late, 22);
+  EXPECT_GE(counts[4].fixed, 20);  // a step a frame, give or take one from rounding
+}
+
 }  // namespace

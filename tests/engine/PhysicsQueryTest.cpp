@@ -259,4 +259,48 @@ TEST_F(PhysicsQueryTest, AChangeAfterQuietQueriesReachesTheNextQuery) {
   }
 }
 
+// A query between steps sees what the steps moved where they left it: a ray
+// across a falling body's path at its height after the steps, for a solid
+// body and for a trigger that rides on one, next to a kinematic body and a
+// static volume that stayed put.
+TEST_F(PhysicsQueryTest, QueriesBetweenStepsSeeBodiesWhereTheStepsLeftThem) {
+  struct Case {
+    const char* what;
+    bool trigger;
+  };
+  for (const Case& c : {Case{"a falling body", false}, Case{"a trigger riding on a falling body", true}}) {
+    SCOPED_TRACE(c.what);
+    GameObject* kinematic = Box("kinematic", {-4, 40, 30});
+    kinematic->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    GameObject* still = Box("still", {4, 40, 30});
+    Rigidbody* body = DynamicBox("faller", {0, 40, 30});
+    GameObject* target = body->gameObject();
+    if (c.trigger) {
+      target = GameObject::Create("rider");
+      target->transform()->SetParent(body->transform(), false);
+      target->transform()->SetLocalPosition({0, 0, 3});
+      target->AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
+    }
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray({-2, 40, target->transform()->position().z}, {1, 0, 0}), hit, 100.0f,
+                                 Physics::DEFAULT_RAYCAST_LAYERS, EQueryTriggerInteraction::COLLIDE));
+    ASSERT_EQ(hit.gameObject, target);
+    // Falling for two seconds, about 0.4 units in the last step: a ray near
+    // its bottom face meets it where it is now, below where it stood before
+    // that step.
+    StepFrames(120);
+    const Vector3 now = target->transform()->position();
+    ASSERT_LT(now.y, 25.0f);
+    ASSERT_TRUE(Physics::Raycast(Ray({-2, now.y - 0.45f, now.z}, {1, 0, 0}), hit, 100.0f, Physics::DEFAULT_RAYCAST_LAYERS,
+                                 EQueryTriggerInteraction::COLLIDE));
+    EXPECT_EQ(hit.gameObject, target);
+    EXPECT_NEAR(hit.distance, 1.5f, 1e-3);
+    ASSERT_TRUE(Physics::Raycast(Ray({10, 40, 30}, {-1, 0, 0}), hit));
+    EXPECT_EQ(hit.gameObject, still);
+    ASSERT_TRUE(Physics::Raycast(Ray({-10, 40, 30}, {1, 0, 0}), hit));
+    EXPECT_EQ(hit.gameObject, kinematic);
+    for (GameObject* go : {kinematic, still, body->gameObject()}) engine::DestroyImmediate(go);
+  }
+}
+
 }  // namespace
