@@ -32,7 +32,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Paths.h"
 #include "gameplay/level/GameController.h"
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 #include "gameplay/warehouse/BoxStack.h"
 
 #include "bench/support/BenchGoal.h"

@@ -18,7 +18,7 @@
 #include "engine/testing/EngineTest.h"
 #include "gameplay/level/GameController.h"
 #include "gameplay/level/LevelBounds.h"
-#include "gameplay/runner/LevelRunner.h"
+#include "runner/LevelRunner.h"
 #include "gameplay/warehouse/BoxStack.h"
 
 extern char** environ;
