@@ -8,6 +8,7 @@
 #include "../engine/RenderGlSupport.h"
 #include "engine/content/Content.h"
 #include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
 #include "engine/input/SimulatedInput.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Camera.h"
@@ -33,6 +34,9 @@ int CountAround(const engine::Image& image, const Vector3& screen, int radius, b
 class VehicleDemoWindowTest : public engine::testing::GlWindowTest {};
 
 TEST_F(VehicleDemoWindowTest, TheDemoDrawsTheCarOnItsWheelsAndFollowsItWhenDriven) {
+  // A scripted drive, as the level runner's: test windows share one display,
+  // and a focus taken by another test's window would release the held axes.
+  engine::Input::SetDeviceInputIgnored(true);
   engine::Paths::SetContentPath({});
   engine::Content::Initialise();
   engine::SceneManager::SetBuildScenes({"VehicleDemo"});
