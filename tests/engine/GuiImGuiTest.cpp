@@ -13,6 +13,7 @@
 #include "engine/gui/Gui.h"
 #include "engine/gui/GuiSystem.h"
 #include "engine/gui/ImGuiBackend.h"
+#include "engine/input/Input.h"
 #include "engine/input/SimulatedInput.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Image.h"
@@ -77,6 +78,9 @@ TEST_F(GuiImGuiTest, DrawsOverTheFrameAndTakesPresses) {
 
   // GUI (350, 20, 200, 80) from the top: its centre is (450, 60), or
   // (450, 420) counted from the bottom.
+  // Scripted presses: test windows share one display, and a focus taken by
+  // another test's window would release a held button.
+  Input::SetDeviceInputIgnored(true);
   auto input = SimulatedInput::Install();
   input->PointerMove({450, 420}).NextFrame();
   input->Tap({450, 420});
