@@ -260,14 +260,14 @@ TEST_F(PhysicsEventsTest, AResizedTriggerReachesAndLeavesWhatItsNewSizeCovers) {
       {"trigger on its own kinematic body", Holder::OWN_KINEMATIC_BODY, true},
       {"trigger on a child of a kinematic body", Holder::KINEMATIC_PARENT, true},
   };
-  const engine::Ray down{{0, 10, 1.8f}, {0, -1, 0}};  // misses the unit volume, hits the grown one
+  const engine::Ray down{{1.5f, 10, 4.8f}, {0, -1, 0}};  // misses the unit volume and the neighbour
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameObject* neighbour = Box("neighbour", {0, 0, 3});
+    GameObject* neighbour = Box("neighbour", {0, 0, 5});  // spans z 4.5..5.5
     GameObject* pulse = Box("pulse", {0, 0, 0});
     auto* volume = pulse->GetComponent<Collider>();
     volume->SetIsTrigger(true);
-    volume->SetCenter({0, 0, 0.5f});  // spans z 0..1; four times larger, 0..4
+    volume->SetCenter({0, 0, 1});  // spans z 0.5..1.5; four times larger, 2..6
     GameObject* scaled = pulse;
     if (c.holder == Holder::OWN_KINEMATIC_BODY) pulse->AddComponent<Rigidbody>()->SetIsKinematic(true);
     if (c.holder == Holder::KINEMATIC_PARENT) {
