@@ -1,7 +1,7 @@
 #include "engine/animation/AnimationSampling.h"
 
 #include <cmath>
-#include <map>
+#include <algorithm>
 #include <vector>
 
 #include "engine/animation/AnimationProperties.h"
@@ -22,33 +22,49 @@ GameObject* ObjectAtPath(GameObject* root, const std::string& path) {
 void ApplyClips(GameObject* root, std::span<const WeightedClip> clips) {
   if (!IsPresent(root)) return;
   struct Blend {
+    std::string_view path;
+    std::string_view property;
     GameObject* object = nullptr;
-    const std::string* property = nullptr;
     float sum = 0;
     float weight = 0;
   };
-  std::map<std::pair<std::string_view, std::string_view>, Blend> blends;
+  // A pose blends a handful of curves: a flat list searched in place costs
+  // less than a tree built every frame. It is written in (path, property)
+  // order, so that properties sharing one value are set in a fixed order.
+  thread_local std::vector<Blend> blends;
+  blends.clear();
   for (const WeightedClip& wc : clips) {
     if (!wc.clip || wc.weight <= 0) continue;
     for (const AnimationCurve& curve : wc.clip->curves) {
-      Blend& b = blends[{curve.path, curve.property}];
-      if (!b.property) {
-        b.object = ObjectAtPath(root, curve.path);
-        b.property = &curve.property;
+      const std::string_view path = curve.path, property = curve.property;
+      auto it = std::find_if(blends.begin(), blends.end(),
+                             [&](const Blend& b) { return b.path == path && b.property == property; });
+      if (it == blends.end()) {
+        blends.push_back({path, property, ObjectAtPath(root, curve.path)});
+        it = blends.end() - 1;
       }
-      b.sum += curve.Evaluate(wc.time) * wc.weight;
-      b.weight += wc.weight;
+      it->sum += curve.Evaluate(wc.time) * wc.weight;
+      it->weight += wc.weight;
     }
   }
-  for (auto& [key, b] : blends) {
+  std::sort(blends.begin(), blends.end(), [](const Blend& a, const Blend& b) {
+    return a.path != b.path ? a.path < b.path : a.property < b.property;
+  });
+  // Setting a property (activity) may run code that applies another pose:
+  // the list is taken out of the shared buffer so that a nested call cannot
+  // disturb it.
+  std::vector<Blend> local;
+  local.swap(blends);
+  for (const Blend& b : local) {
     if (!IsPresent(b.object)) continue;
-    AnimatedProperty p = AnimationProperties::Resolve(b.object, *b.property);
+    AnimatedProperty p = AnimationProperties::Resolve(b.object, b.property);
     if (!p) continue;
     float value = b.sum;
     if (b.weight < 1) value += p.get() * (1 - b.weight);
     else if (b.weight > 1) value /= b.weight;
     p.set(value);
   }
+  if (blends.empty()) blends.swap(local);  // keep the capacity for the next call
 }
 
 void FireClipEvents(GameObject* root, const AnimationClip& clip, WrapMode mode, float from, float to) {

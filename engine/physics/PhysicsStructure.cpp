@@ -229,6 +229,38 @@ void PhysicsWorld::UpdateFollowers(BodyState& b) {
   }
 }
 
+// A trigger volume that only changed size (a box that pulses while it is
+// marked) takes its new shape where it is. Taking it out of the world and
+// back in would drop and find again every pair it is in, each frame it
+// pulses. Its pairs stay; the contact points they hold on the old shape go.
+bool PhysicsWorld::ResizeTriggerInPlace(ColliderState& c, const Vector3& scale) {
+  if (!c.object || !c.inWorld || c.attachedAsSolid || !c.info.trigger || !c.owner->isTrigger() || !IsFinite(scale))
+    return false;
+  const ColliderShape geometry = c.owner->Shape(scale);
+  if (geometry.kind != c.geometry.kind) return false;
+  std::unique_ptr<btCollisionShape> shape = MakeShape(geometry);
+  shape->setUserPointer(&c);
+  _world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(c.object->getBroadphaseHandle(),
+                                                                          _world->getDispatcher());
+  c.object->setCollisionShape(shape.get());
+  c.shape = std::move(shape);
+  c.geometry = geometry;
+  c.builtScale = scale;
+  if (!c.attached) {
+    c.poseDirty = true;  // the volume's centre scales with it
+    return true;
+  }
+  // The centre may lie off the body's origin, and scale with the volume.
+  BodyState& b = *c.attached->_state;
+  const Quaternion inverse = glm::inverse(b.transform->rotation());
+  c.poseInBody = inverse * (c.owner->WorldCenter() - b.transform->position());
+  c.rotationInBody = glm::normalize(inverse * c.transform->rotation());
+  c.localToBody = btTransform(btQuaternion::getIdentity(), ToBt(-b.com)) * ToBt(c.poseInBody, c.rotationInBody);
+  c.object->setWorldTransform(b.body->getWorldTransform() * c.localToBody);
+  _world->updateSingleAabb(c.object.get());
+  return true;
+}
+
 // ---- sync -----------------------------------------------------------------------
 
 void PhysicsWorld::Sync() {
@@ -273,7 +305,8 @@ void PhysicsWorld::DetectChanges() {
     if (version == c->syncedVersion) continue;
     c->syncedVersion = version;
     if (c->dirty) continue;
-    if (c->transform->lossyScale() != c->builtScale) {
+    if (const Vector3 scale = c->transform->lossyScale(); scale != c->builtScale) {
+      if (ResolveBody(c->owner) == c->attached && ResizeTriggerInPlace(*c, scale)) continue;
       c->dirty = true;
       _structureDirty = true;
       continue;

@@ -95,6 +95,7 @@ class PhysicsWorld {
 
   void RebuildCollider(physics_internal::ColliderState& c);
   void DetachCollider(physics_internal::ColliderState& c);
+  bool ResizeTriggerInPlace(physics_internal::ColliderState& c, const Vector3& scale);
   void RebuildBody(physics_internal::BodyState& b);
   void AddBodyToWorld(physics_internal::BodyState& b);
   void RemoveBodyFromWorld(physics_internal::BodyState& b);

@@ -159,4 +159,42 @@ TEST_F(AnimationTest, ClipsLoadFromJsonAndReportBadFields) {
   EXPECT_NE(errors[0].find("curves[1].keys"), std::string::npos);
 }
 
+// Blending clips onto one pose: each property takes the weighted mean of
+// the clips that animate it, and what their weights leave short of one
+// comes from the value it had.
+TEST_F(AnimationTest, ApplyClipsBlendsWeightsPerProperty) {
+  auto flat = [](const char* path, const char* property, float value) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->AddCurve(path, property, {{0, value}, {1, value}});
+    return clip;
+  };
+  const auto scaleTwo = flat("", "localScale.y", 2);
+  const auto scaleSix = flat("", "localScale.y", 6);
+  const auto shadowAt8 = flat("Shadow", "localPosition.x", 8);
+  const auto missing = flat("Nowhere", "localPosition.x", 5);
+  struct Case {
+    const char* name;
+    std::vector<engine::WeightedClip> clips;
+    float scaleY;    // starts at 1
+    float shadowX;   // starts at 0
+  };
+  const std::vector<Case> cases = {
+      {"one clip, full weight", {{scaleTwo.get(), 0, 1}}, 2, 0},
+      {"two clips share the weight", {{scaleTwo.get(), 0, 0.5f}, {scaleSix.get(), 0, 0.5f}}, 4, 0},
+      {"short of one keeps the rest", {{scaleSix.get(), 0, 0.25f}}, 0.25f * 6 + 0.75f, 0},
+      {"over one is normalised", {{scaleTwo.get(), 0, 1}, {scaleSix.get(), 0, 1}}, 4, 0},
+      {"each property its own weight", {{scaleTwo.get(), 0, 0.5f}, {shadowAt8.get(), 0, 0.5f}}, 1.5f, 4},
+      {"zero weight and a missing object are passed over",
+       {{scaleSix.get(), 0, 0}, {missing.get(), 0, 1}, {shadowAt8.get(), 0, 1}}, 1, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    object->transform()->SetLocalScale(Vector3(1, 1, 1));
+    shadow->transform()->SetLocalPosition(Vector3(0, 0, 0));
+    engine::ApplyClips(object, c.clips);
+    EXPECT_NEAR(object->transform()->localScale().y, c.scaleY, 1e-5f);
+    EXPECT_NEAR(shadow->transform()->localPosition().x, c.shadowX, 1e-5f);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "engine/math/Ray.h"
 #include "engine/testing/EngineTest.h"
 #include "PhysicsTestSupport.h"
 
@@ -241,6 +242,65 @@ TEST_F(PhysicsRestTest, RemovingTheBodyLeavesItsColliderStatic) {
   ASSERT_TRUE(Physics::Raycast(Vector3(0, 10, 0), Vector3(0, -1, 0), hit));
   EXPECT_EQ(hit.gameObject, go);
   EXPECT_EQ(hit.rigidbody, nullptr);
+}
+
+// A trigger volume that grows and shrinks with its object (a marked box
+// pulsing) is where its new size puts it, for rays and for trigger events:
+// grown, it reaches a box beside it; shrunk again, it leaves it. Its centre,
+// off the object's origin, scales with it.
+TEST_F(PhysicsEventsTest, AResizedTriggerReachesAndLeavesWhatItsNewSizeCovers) {
+  enum class Holder { STATIC, OWN_KINEMATIC_BODY, KINEMATIC_PARENT };
+  struct Case {
+    const char* name;
+    Holder holder;
+    bool reports;  // a static trigger beside a static box makes no events
+  };
+  const std::vector<Case> cases = {
+      {"static trigger", Holder::STATIC, false},
+      {"trigger on its own kinematic body", Holder::OWN_KINEMATIC_BODY, true},
+      {"trigger on a child of a kinematic body", Holder::KINEMATIC_PARENT, true},
+  };
+  const engine::Ray down{{1.5f, 10, 4.8f}, {0, -1, 0}};  // misses the unit volume and the neighbour
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* neighbour = Box("neighbour", {0, 0, 5});  // spans z 4.5..5.5
+    GameObject* pulse = Box("pulse", {0, 0, 0});
+    auto* volume = pulse->GetComponent<Collider>();
+    volume->SetIsTrigger(true);
+    volume->SetCenter({0, 0, 1});  // spans z 0.5..1.5; four times larger, 2..6
+    GameObject* scaled = pulse;
+    if (c.holder == Holder::OWN_KINEMATIC_BODY) pulse->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    if (c.holder == Holder::KINEMATIC_PARENT) {
+      GameObject* parent = GameObject::Create("carrier");
+      parent->AddComponent<Rigidbody>()->SetIsKinematic(true);
+      pulse->transform()->SetParent(parent->transform(), true);
+    }
+    auto* onPulse = pulse->AddComponent<Recorder>();
+    engine::RaycastHit hit;
+    Steps(3);
+    EXPECT_EQ(onPulse->triggerEnter, 0);
+    EXPECT_FALSE(Physics::Raycast(down, hit, 20, ~0u, engine::EQueryTriggerInteraction::COLLIDE));
+
+    scaled->transform()->SetLocalScale({4, 4, 4});
+    ASSERT_TRUE(Physics::Raycast(down, hit, 20, ~0u, engine::EQueryTriggerInteraction::COLLIDE));
+    EXPECT_EQ(hit.gameObject, pulse);
+    EXPECT_NEAR(hit.distance, 8.0f, 1e-3f);  // the grown volume's top is at y = 2
+    Steps(3);
+    EXPECT_EQ(onPulse->triggerEnter, c.reports ? 1 : 0);
+    if (c.reports) {
+      ASSERT_FALSE(onPulse->others.empty());
+      EXPECT_EQ(onPulse->others.back(), neighbour->GetComponent<Collider>());
+    }
+
+    scaled->transform()->SetLocalScale({1, 1, 1});
+    Steps(3);
+    EXPECT_EQ(onPulse->triggerExit, c.reports ? 1 : 0);
+    EXPECT_FALSE(Physics::Raycast(down, hit, 20, ~0u, engine::EQueryTriggerInteraction::COLLIDE));
+    EXPECT_EQ(onPulse->triggerEnter, c.reports ? 1 : 0);  // nothing entered again
+    engine::DestroyImmediate(pulse->transform()->root()->gameObject());
+    engine::DestroyImmediate(neighbour);
+    Steps(1);
+  }
 }
 
 }  // namespace
