@@ -160,7 +160,7 @@ void JsonData::SetOwnedKey(std::string&& key, JsonPtr value) {
     o.entries[static_cast<size_t>(i)].value = std::move(value);
     return;
   }
-  o.entries.emplace_back(std::move(key), std::move(value));
+  o.entries.push_back({std::move(key), std::move(value)});
   const auto position = static_cast<uint32_t>(o.entries.size() - 1);
   if (o.index)
     IndexInsert(o, position);

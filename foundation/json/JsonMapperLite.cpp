@@ -93,7 +93,7 @@ class TreeBuilder {
       std::vector<JsonData::Entry> entries;
       entries.reserve(count);
       for (size_t i = first; i < _entries.size(); ++i)
-        entries.emplace_back(std::move(_entries[i].key), std::move(_entries[i].value));
+        entries.push_back({std::move(_entries[i].key), std::move(_entries[i].value)});
       node->AdoptEntries(std::move(entries));
     } else {
       // SetOwnedKey finds a repeated key through the node's index. Wide
